@@ -1,0 +1,61 @@
+// The console: the screen and its drawing, the clock, random numbers, text, the keyboard, music and the end of the
+// program, on top of a platform backend.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/console_services.h"
+#include "console/console_state.h"
+#include "console/fatal_error.h"
+#include "platform/platform.h"
+
+namespace console {
+
+class Console final : public ConsoleServices {
+public:
+    // `moduleName` is the program's name in capitals, as the fatal-error report shows it.
+    Console(platform::Platform& platform, std::string_view moduleName);
+
+    void setScreenMode(std::int16_t mode) override;
+    void clearScreen() override;
+    void drawCircle(std::int16_t x, std::int16_t y, float radius, std::int16_t colour) override;
+    void plotPoint(std::int16_t x, std::int16_t y, std::int16_t colour) override;
+    void fillBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::int16_t colour) override;
+
+    float clockSeconds() override;
+    float randomUnit() override;
+    void seedRandom(double seed) override;
+
+    void setTextColour(std::int16_t colour) override;
+    void locateCursor(std::int16_t row, std::int16_t column) override;
+    void printLine(std::string_view text) override;
+    void printUsing(std::string_view picture, std::int16_t value) override;
+    void printUsing(std::string_view picture, float value) override;
+    std::string readKey() override;
+    void playMusic(std::string_view text) override;
+    void delayTurn(std::uint16_t counts) override;
+    [[noreturn]] void endProgram() override;
+
+    // The fatal-error report: the message and its location, the closing sequence, exit status 1.
+    [[noreturn]] void fatalError(FatalMessage message, FatalSite where);
+
+    [[nodiscard]] const ConsoleState& state() const { return state_; }
+
+private:
+    // The start of every operation: the backend's call boundary, a stop from outside, the break key.
+    void enterCall();
+    void checkBreak();
+    [[noreturn]] void endWithStatus(int exitStatus);
+    void requireGraphicsScreen(std::uint16_t operation);
+
+    platform::Platform& platform_;
+    std::string moduleName_;
+    ConsoleState state_{};
+    // The status the program ends with when it is stopped from outside right now: 1 while the fatal-error report
+    // waits for its key, 0 otherwise.
+    int statusIfStopped_ = 0;
+};
+
+}  // namespace console

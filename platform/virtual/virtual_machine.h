@@ -1,0 +1,132 @@
+// The deterministic virtual machine: a backend with virtual time, scripted keys, an inspectable screen and a log
+// of tone events. Single-threaded; the same settings always give the same run.
+//
+// Virtual time counts timer units (1/1193180 s) since the run began. Reading the clock costs `readCostUnits` after
+// the reading is taken, one empty count of the delay `countCostUnits`; nothing else costs time. Waits jump straight
+// to the next event (a music tick, a scripted key, the time limit).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "platform/key_queue.h"
+#include "platform/key_table.h"
+#include "platform/platform.h"
+
+namespace platform::virt {
+
+// A key of the script: from `atUnits` on it is in the keyboard queue (or, for the break key, pending).
+struct ScriptedKey {
+    std::uint64_t atUnits = 0;
+    KeyEffect effect{};
+};
+
+struct ToneEvent {
+    enum class Kind : std::uint8_t { Divisor, SpeakerOn, SpeakerOff };
+    std::uint64_t atUnits = 0;
+    Kind kind = Kind::Divisor;
+    std::uint16_t divisor = 0;
+    friend bool operator==(const ToneEvent&, const ToneEvent&) = default;
+};
+
+inline constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
+
+struct VirtualMachineSettings {
+    std::uint64_t startTimeOfDayUnits = 12 * 3600 * kUnitsPerSecond;  // 12:00:00.00
+    std::uint64_t readCostUnits = 30;
+    std::uint64_t countCostUnits = 1;
+    // The run stops (VirtualTimeLimitReached) at the first call or wait at or after this time.
+    std::uint64_t untilUnits = kNoLimit;
+    std::vector<ScriptedKey> keys;  // in time order
+};
+
+// Thrown out of the program when virtual time reaches the limit.
+struct VirtualTimeLimitReached {};
+
+// Thrown when the program waits for an event that can never come (no ticks, no more keys, no limit).
+struct VirtualMachineStalled {};
+
+class VirtualMachine final : public Platform {
+public:
+    explicit VirtualMachine(VirtualMachineSettings settings);
+
+    // --- Platform ---
+    ScreenBuffer& screen() override { return screen_; }
+    void showGraphicsScreen() override { graphicsShown_ = true; }
+    void restoreStartDisplay() override { graphicsShown_ = false; }
+    std::optional<PcKey> takeKey() override;
+    void discardKeys() override;
+    bool takeBreakRequest() override;
+    bool stopRequested() override { return false; }
+    std::uint64_t readTimeOfDayUnits() override;
+    void countEmpty(std::uint32_t counts) override;
+    void waitForEvent() override;
+    void sleepUnits(std::uint64_t units) override;
+    ToneOutput& toneOutput() override { return tones_; }
+    void startMusicTicks(MusicTickSink& sink) override;
+    void stopMusicTicks() override;
+    void atCallStart() override;
+    void writeDiagnostic(std::string_view line) override;
+
+    // --- Inspection ---
+    [[nodiscard]] std::uint64_t nowUnits() const { return nowUnits_; }
+    [[nodiscard]] const IndexedPixels& pixels() const { return screen_.pixels; }
+    [[nodiscard]] bool graphicsShown() const { return graphicsShown_; }
+    [[nodiscard]] const std::vector<ToneEvent>& toneLog() const { return tones_.log; }
+    [[nodiscard]] const std::vector<std::string>& diagnostics() const { return diagnostics_; }
+    [[nodiscard]] bool musicTicking() const { return tickSink_ != nullptr; }
+    // The most keys the keyboard queue ever held, and how many scripted keys a full queue dropped.
+    [[nodiscard]] std::size_t mostKeysQueued() const { return mostKeysQueued_; }
+    [[nodiscard]] std::size_t keysDropped() const { return keysDropped_; }
+    [[nodiscard]] std::size_t keysQueued() const { return keyQueue_.size(); }
+
+    // Called at the start of every console call with the virtual time, before the time limit is checked.
+    void setCallStartObserver(std::function<void(std::uint64_t nowUnits)> observer) { callStartObserver_ = std::move(observer); }
+    // Whether diagnostics are also written to standard error (off by default, for tests).
+    void setEchoDiagnostics(bool echo) { echoDiagnostics_ = echo; }
+
+protected:
+    void holdTicks() override {}
+    void releaseTicks() override {}
+
+private:
+    class LoggingToneOutput final : public ToneOutput {
+    public:
+        explicit LoggingToneOutput(const std::uint64_t& now) : now_(now) {}
+        void setToneDivisor(std::uint16_t divisor) override { log.push_back({now_, ToneEvent::Kind::Divisor, divisor}); }
+        void speakerOn() override { log.push_back({now_, ToneEvent::Kind::SpeakerOn, 0}); }
+        void speakerOff() override { log.push_back({now_, ToneEvent::Kind::SpeakerOff, 0}); }
+        std::vector<ToneEvent> log;
+
+    private:
+        const std::uint64_t& now_;
+    };
+
+    // Moves virtual time forward to `targetUnits`, delivering every music tick on the way at its own time.
+    void advanceTo(std::uint64_t targetUnits);
+    // Moves scripted keys that are due into the keyboard queue (or the break flag), in script order.
+    void deliverDueKeys();
+    // Advances to `targetUnits`, or to the limit and out of the run when the target lies at or beyond it.
+    void waitUntil(std::uint64_t targetUnits);
+
+    VirtualMachineSettings settings_;
+    ScreenBuffer screen_;
+    bool graphicsShown_ = false;
+    std::uint64_t nowUnits_ = 0;
+    LoggingToneOutput tones_{nowUnits_};
+    MusicTickSink* tickSink_ = nullptr;
+    std::uint64_t nextTickUnits_ = 0;
+    KeyQueue keyQueue_;
+    std::size_t nextScriptKey_ = 0;
+    bool breakPending_ = false;
+    std::size_t mostKeysQueued_ = 0;
+    std::size_t keysDropped_ = 0;
+    std::vector<std::string> diagnostics_;
+    bool echoDiagnostics_ = false;
+    std::function<void(std::uint64_t)> callStartObserver_;
+};
+
+}  // namespace platform::virt

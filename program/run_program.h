@@ -1,0 +1,10 @@
+// Runs the worm program to its end and gives its exit status.
+#pragma once
+
+#include "console/console_services.h"
+
+namespace program {
+
+[[nodiscard]] int runToExitStatus(console::ConsoleServices& console);
+
+}  // namespace program

@@ -1,0 +1,21 @@
+// The worm program: start-up, the speed calibration, the main loop and its delay.
+#pragma once
+
+#include "console/console_services.h"
+#include "program/worm_state.h"
+
+namespace program {
+
+// The program's entry: start-up, then the main loop. Never returns; the program ends inside a console call.
+[[noreturn]] void runWormProgram(console::ConsoleServices& console);
+
+// How many outer turns of the delay one pass takes: one per 500 clock readings the machine manages in a second.
+[[nodiscard]] float calibrateDelay(console::ConsoleServices& console);
+
+// The busy delay at the end of each pass: calibrationFactor x delayCount empty counts.
+void delayPass(console::ConsoleServices& console, const WormState& worm);
+
+// Seconds from `earlier` to `later`, two clock readings; a reading past midnight counts as a day later.
+[[nodiscard]] double secondsBetween(float earlier, float later);
+
+}  // namespace program

@@ -1,0 +1,41 @@
+// A console on a fresh virtual machine, with helpers to look at its screen.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <functional>
+
+#include "console/console.h"
+#include "console/program_end.h"
+#include "platform/virtual/virtual_machine.h"
+
+namespace console_test {
+
+struct ConsoleOnMachine {
+    explicit ConsoleOnMachine(platform::virt::VirtualMachineSettings settings = {})
+        : machine(std::move(settings)), console(machine, "WORM") {}
+
+    [[nodiscard]] std::uint8_t pixel(int x, int y) const { return machine.pixels()[platform::ScreenBuffer::indexOf(x, y)]; }
+    [[nodiscard]] std::size_t countPixels(std::uint8_t colour) const {
+        std::size_t count = 0;
+        for (const auto p : machine.pixels()) count += p == colour ? 1u : 0u;
+        return count;
+    }
+
+    platform::virt::VirtualMachine machine;
+    console::Console console;
+};
+
+// Runs `body`, which must end the program, and gives the exit status it ended with.
+inline int exitStatusOf(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const console::ProgramEnded& ended) {
+        return ended.exitStatus;
+    }
+    ADD_FAILURE() << "the program did not end";
+    return -1;
+}
+
+}  // namespace console_test

@@ -1,0 +1,126 @@
+// Runs the built recorder as a user would, and checks its outputs.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CommandResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class Wormsim : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("wormsim_test_" + std::to_string(::getpid()) + "_" +
+                                            testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+    static std::string readFile(const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        return buffer.str();
+    }
+
+    CommandResult run(const std::string& arguments) const {
+        const std::string command = std::string(WORMSIM_PATH) + " " + arguments + " >" + path("out") + " 2>" + path("err");
+        const int raw = std::system(command.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(path("out")), readFile(path("err"))};
+    }
+
+    static std::vector<std::string> lines(const std::string& text) {
+        std::vector<std::string> result;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) result.push_back(line);
+        return result;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(Wormsim, TracesTheProgramsCallsAndEndsAtTheLimit) {
+    const CommandResult r = run("--program worm --until 2 --trace " + path("trace") + " --png " + path("screen.png"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto trace = lines(readFile(path("trace")));
+    ASSERT_GT(trace.size(), 100u);
+    EXPECT_EQ(trace[0], "0 setScreenMode 12");
+    EXPECT_EQ(trace[1], "0 clockSeconds = 43200.0");
+    EXPECT_EQ(trace[2], "30 clockSeconds = 43200.0");
+    EXPECT_EQ(trace.back(), "2386360 until");
+    EXPECT_NE(readFile(path("trace")).find(" seedRandom 43201.0\n"), std::string::npos);
+    const std::string png = readFile(path("screen.png"));
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+}
+
+TEST_F(Wormsim, TheSameInputsGiveTheSameOutputs) {
+    ASSERT_EQ(run("--program worm --until 3 --trace " + path("a.trace") + " --png " + path("a.png")).status, 0);
+    ASSERT_EQ(run("--program worm --until 3 --trace " + path("b.trace") + " --png " + path("b.png")).status, 0);
+    EXPECT_EQ(readFile(path("a.trace")), readFile(path("b.trace")));
+    EXPECT_EQ(readFile(path("a.png")), readFile(path("b.png")));
+}
+
+TEST_F(Wormsim, TimedScreenshotsShowTheScreenAtTheirTime) {
+    ASSERT_EQ(run("--program worm --until 3 --png-at 1.5=" + path("early.png") + " --png-at 2.5=" + path("late.png") +
+                  " --png-at 9=" + path("after.png") + " --png " + path("end.png"))
+                  .status,
+              0);
+    EXPECT_NE(readFile(path("early.png")), readFile(path("late.png")));
+    EXPECT_EQ(readFile(path("after.png")), readFile(path("end.png")));
+}
+
+TEST_F(Wormsim, UsageErrorsGiveAReasonTheUsageAndStatusTwo) {
+    for (const char* arguments : {"", "--program", "--program worm --until soon", "--program worm --bogus 1",
+                                  "--program worm --read-cost 0", "--program worm --start 25:00:00.00",
+                                  "--program nosuch"}) {
+        const CommandResult r = run(arguments);
+        EXPECT_EQ(r.status, 2) << arguments;
+        EXPECT_NE(r.err.find("wormsim: "), std::string::npos) << arguments;
+        EXPECT_NE(r.err.find("usage:"), std::string::npos) << arguments;
+    }
+    const CommandResult help = run("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage:", 0), 0u);
+}
+
+TEST_F(Wormsim, ABadKeyScriptNamesItsLine) {
+    std::ofstream(path("keys")) << "1 Left\n2 Sideways\n";
+    const CommandResult r = run("--program worm --keys " + path("keys"));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("line 2"), std::string::npos) << r.err;
+}
+
+TEST_F(Wormsim, AnOutputItCannotWriteIsAClearErrorWithStatusOne) {
+    const CommandResult trace = run("--program worm --until 1 --trace " + path("no/such/dir/trace"));
+    EXPECT_EQ(trace.status, 1);
+    EXPECT_NE(trace.err.find("cannot write"), std::string::npos) << trace.err;
+    const CommandResult png = run("--program worm --until 1 --png " + path("no/such/dir/screen.png"));
+    EXPECT_EQ(png.status, 1);
+    EXPECT_NE(png.err.find("cannot write"), std::string::npos) << png.err;
+}
+
+TEST_F(Wormsim, TheStartTimeAndCostsAreUsed) {
+    ASSERT_EQ(run("--program worm --until 1.5 --start 23:59:59.50 --read-cost 60 --trace " + path("t")).status, 0);
+    const auto trace = lines(readFile(path("t")));
+    EXPECT_EQ(trace[1], "0 clockSeconds = 86399.5");
+    EXPECT_EQ(trace[2], "60 clockSeconds = 86399.5");
+}
+
+}  // namespace

@@ -1,0 +1,16 @@
+// The trace's forms of values: reals in their shortest decimal form, strings quoted with escapes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace recorder {
+
+// The shortest decimal form that reads back to the same value, with ".0" added when it has no '.', 'e', inf or nan.
+[[nodiscard]] std::string formatReal(float value);
+[[nodiscard]] std::string formatReal(double value);
+// In double quotes; bytes 0x20 to 0x7E as themselves except '"' and '\\', every other byte as \xhh.
+[[nodiscard]] std::string quoteBytes(std::string_view bytes);
+
+}  // namespace recorder
