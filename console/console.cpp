@@ -18,13 +18,13 @@ constexpr std::int16_t kGraphicsMode = 12;
 bool isDrawingColour(std::int16_t colour) { return colour >= 0 && colour <= 255; }
 std::uint8_t drawnColour(std::int16_t colour) { return static_cast<std::uint8_t>(colour > 15 ? 15 : colour); }
 
+}  // namespace
+
 std::string hex4(std::uint16_t value) {
     char text[5];
     std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(value));
     return text;
 }
-
-}  // namespace
 
 std::string_view textOf(FatalMessage message) {
     switch (message) {
@@ -37,7 +37,7 @@ std::string_view textOf(FatalMessage message) {
 }
 
 Console::Console(platform::Platform& platform, std::string_view moduleName)
-    : platform_(platform), moduleName_(moduleName) {}
+    : platform_(platform), moduleName_(moduleName), text_(state_, platform.screen(), [this] { beep(); }) {}
 
 void Console::enterCall() {
     platform_.atCallStart();
@@ -47,8 +47,8 @@ void Console::enterCall() {
 
 void Console::checkBreak() {
     if (!platform_.takeBreakRequest()) return;
-    platform_.discardKeys();
-    endWithStatus(0);
+    if (state_.screenMode == 0) endWithStatus(0);
+    actOnBreak();
 }
 
 void Console::endWithStatus(int exitStatus) {
@@ -158,11 +158,5 @@ void Console::endProgram() {
     endWithStatus(0);
 }
 
-void Console::fatalError(FatalMessage message, FatalSite where) {
-    const std::string line = std::string(textOf(message)) + " in module " + (moduleName_ + "        ").substr(0, 8) +
-                             " at address " + hex4(where.operation) + ":" + hex4(where.check);
-    platform_.writeDiagnostic(line);
-    endWithStatus(1);
-}
 
 }  // namespace console

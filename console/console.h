@@ -9,9 +9,14 @@
 #include "console/console_services.h"
 #include "console/console_state.h"
 #include "console/fatal_error.h"
+#include "console/picture.h"
+#include "console/text.h"
 #include "platform/platform.h"
 
 namespace console {
+
+// The location of the fatal-error report: four upper-case hexadecimal digits.
+[[nodiscard]] std::string hex4(std::uint16_t value);
 
 class Console final : public ConsoleServices {
 public:
@@ -49,10 +54,18 @@ private:
     void checkBreak();
     [[noreturn]] void endWithStatus(int exitStatus);
     void requireGraphicsScreen(std::uint16_t operation);
+    void printPicture(std::string_view picture, PictureValue value);
+    // "*Break*" at the cursor, then the closing sequence; exit status 0.
+    [[noreturn]] void actOnBreak();
+    // A new line, "Hit any key to return to system", a short pause, pending keys discarded, one key awaited.
+    void closingSequence();
+    void beep();
 
     platform::Platform& platform_;
     std::string moduleName_;
     ConsoleState state_{};
+    TextWriter text_;
+    bool reportingFatalError_ = false;
     // The status the program ends with when it is stopped from outside right now: 1 while the fatal-error report
     // waits for its key, 0 otherwise.
     int statusIfStopped_ = 0;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "program/key_commands.h"
+#include "program/title_screen.h"
 #include "program/worm_step.h"
 
 namespace program {
@@ -30,15 +32,18 @@ void runWormProgram(console::ConsoleServices& console) {
     WormState worm;
     console.setScreenMode(12);
     worm.calibrationFactor = calibrateDelay(console);
+    showTitle(console);
     applyDefaultSettings(worm);
     worm.trackTop = kTrackTop;
     worm.heading = 0.0f;
     worm.statusShown = 0;
     console.seedRandom(static_cast<double>(console.clockSeconds()));
     buildTrack(console, worm);
+    promptForKey(console, worm);
     drawFirstRings(console, worm);
     for (;;) {
         stepWorm(console, worm);
+        handleKey(console, worm);
         delayPass(console, worm);
     }
 }

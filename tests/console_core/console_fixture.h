@@ -27,6 +27,14 @@ struct ConsoleOnMachine {
     console::Console console;
 };
 
+// A machine with one key pressed at `seconds`, to answer the closing sequence's "Hit any key".
+inline platform::virt::VirtualMachineSettings keyPressedAt(double seconds) {
+    platform::virt::VirtualMachineSettings settings;
+    settings.keys.push_back({static_cast<std::uint64_t>(seconds * platform::kUnitsPerSecond),
+                             {platform::KeyEffect::Kind::Key, {'x', 0x2D}}});
+    return settings;
+}
+
 // Runs `body`, which must end the program, and gives the exit status it ended with.
 inline int exitStatusOf(const std::function<void()>& body) {
     try {

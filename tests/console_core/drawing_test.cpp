@@ -76,7 +76,7 @@ TEST(Circle, BadRadiiEndThroughTheFatalErrorReport) {
     };
     for (const Case& bad : {Case{-1.0f, "Illegal function call"}, Case{-0.0f, "Illegal function call"},
                             Case{32767.5f, "Overflow"}, Case{1e9f, "Overflow"}}) {
-        ConsoleOnMachine c;
+        ConsoleOnMachine c(console_test::keyPressedAt(1.0));
         c.console.setScreenMode(12);
         EXPECT_EQ(exitStatusOf([&] { c.console.drawCircle(10, 10, bad.radius, 1); }), 1) << bad.radius;
         ASSERT_EQ(c.machine.diagnostics().size(), 1u);

@@ -6,6 +6,15 @@ namespace {
 
 using console_test::ConsoleOnMachine;
 using console_test::exitStatusOf;
+using platform::KeyEffect;
+
+// Whether any pixel of text row `row` (1 to 30) is lit.
+bool rowHasText(const ConsoleOnMachine& c, int row) {
+    for (int y = 16 * (row - 1); y < 16 * row; ++y)
+        for (int x = 0; x < 640; ++x)
+            if (c.pixel(x, y) != 0) return true;
+    return false;
+}
 
 TEST(Endings, EndProgramRestoresTheStartDisplayWithStatusZero) {
     ConsoleOnMachine c;
@@ -19,26 +28,66 @@ TEST(Endings, EndProgramRestoresTheStartDisplayWithStatusZero) {
     EXPECT_EQ(c.pixel(1, 1), 2);
 }
 
-TEST(Endings, AFatalErrorReportsItsMessageModuleAndPlaceAndEndsWithStatusOne) {
-    ConsoleOnMachine c;
+TEST(Endings, AFatalErrorReportsOnScreenAndOnStandardErrorWaitsForAKeyAndEndsWithStatusOne) {
+    ConsoleOnMachine c(console_test::keyPressedAt(2.0));
     c.console.setScreenMode(12);
+    c.console.locateCursor(5, 10);
+    c.console.printLine("abc");  // the cursor is now at row 6, column 1: no extra new line
     EXPECT_EQ(exitStatusOf([&] { c.console.setTextColour(16); }), 1);
     EXPECT_EQ(c.machine.diagnostics().at(0), "Illegal function call in module WORM     at address 0011:0001");
+    EXPECT_TRUE(rowHasText(c, 6));   // the message
+    EXPECT_FALSE(rowHasText(c, 7));  // the closing sequence's new line
+    EXPECT_TRUE(rowHasText(c, 8));   // "Hit any key to return to system"
+    EXPECT_EQ(c.machine.nowUnits(), 2 * platform::kUnitsPerSecond);
+    EXPECT_FALSE(c.machine.graphicsShown());
 }
 
-TEST(Endings, TheBreakKeyEndsTheProgramAtItsNextStep) {
+TEST(Endings, AFatalMessageStartsOnANewLineWhenTheCursorIsInsideARow) {
+    ConsoleOnMachine c(console_test::keyPressedAt(1.0));
+    c.console.setScreenMode(12);
+    c.console.locateCursor(3, 40);
+    EXPECT_EQ(exitStatusOf([&] { c.console.locateCursor(31, 1); }), 1);
+    EXPECT_FALSE(rowHasText(c, 3));
+    EXPECT_TRUE(rowHasText(c, 4));
+    EXPECT_EQ(c.machine.diagnostics().at(0), "Illegal function call in module WORM     at address 0012:0001");
+}
+
+TEST(Endings, KeysPressedBeforeTheClosingPauseEndsAreDiscarded) {
+    auto settings = console_test::keyPressedAt(0.1);
+    settings.keys.push_back({3 * platform::kUnitsPerSecond, {KeyEffect::Kind::Key, {'y', 0x15}}});
+    ConsoleOnMachine c(settings);
+    c.console.setScreenMode(12);
+    EXPECT_EQ(exitStatusOf([&] { c.console.printUsing("no field", std::int16_t{1}); }), 1);
+    EXPECT_EQ(c.machine.nowUnits(), 3 * platform::kUnitsPerSecond);
+}
+
+TEST(Endings, AFatalErrorBeforeTheGraphicsScreenEndsAtOnce) {
+    ConsoleOnMachine c;
+    EXPECT_EQ(exitStatusOf([&] { c.console.plotPoint(1, 1, 1); }), 1);
+    EXPECT_EQ(c.machine.diagnostics().size(), 1u);
+    EXPECT_EQ(c.machine.nowUnits(), 0u);
+}
+
+TEST(Endings, TheBreakKeyEndsTheProgramAtItsNextStepWithItsMessageAndAKey) {
     platform::virt::VirtualMachineSettings settings;
-    settings.keys.push_back({100, {platform::KeyEffect::Kind::BreakKey, {}}});
-    settings.keys.push_back({100, {platform::KeyEffect::Kind::Key, {'a', 0x1E}}});
+    settings.keys.push_back({100, {KeyEffect::Kind::BreakKey, {}}});
+    settings.keys.push_back({100, {KeyEffect::Kind::Key, {'a', 0x1E}}});
+    settings.keys.push_back({platform::kUnitsPerSecond, {KeyEffect::Kind::Key, {'b', 0x30}}});
     ConsoleOnMachine c(settings);
     c.console.setScreenMode(12);
     c.console.delayTurn(99);  // to time 99: the break key is not pressed yet
+    EXPECT_FALSE(rowHasText(c, 1));
     EXPECT_EQ(exitStatusOf([&] {
                   c.console.delayTurn(1);
                   c.console.delayTurn(1);
               }),
               0);
-    EXPECT_EQ(c.machine.nowUnits(), 100u);
+    // "*Break*" at the cursor, then "Hit any key to return to system" on the next row; the key pressed with the
+    // break key was discarded and the later one answered.
+    EXPECT_TRUE(rowHasText(c, 1));
+    EXPECT_TRUE(rowHasText(c, 2));
+    EXPECT_FALSE(rowHasText(c, 3));
+    EXPECT_EQ(c.machine.nowUnits(), platform::kUnitsPerSecond);
     EXPECT_EQ(c.machine.keysQueued(), 0u);
     EXPECT_FALSE(c.machine.graphicsShown());
 }

@@ -63,7 +63,11 @@ TEST_F(Wormsim, TracesTheProgramsCallsAndEndsAtTheLimit) {
     EXPECT_EQ(trace[0], "0 setScreenMode 12");
     EXPECT_EQ(trace[1], "0 clockSeconds = 43200.0");
     EXPECT_EQ(trace[2], "30 clockSeconds = 43200.0");
-    EXPECT_EQ(trace.back(), "2386360 until");
+    // The run stops at the first call at or after the limit, 2 s = 2386360 units.
+    const std::string& last = trace.back();
+    ASSERT_EQ(last.substr(last.find(' ')), " until");
+    EXPECT_GE(std::stoull(last), 2386360u);
+    EXPECT_LT(std::stoull(last), 2386360u + 30u);
     EXPECT_NE(readFile(path("trace")).find(" seedRandom 43201.0\n"), std::string::npos);
     const std::string png = readFile(path("screen.png"));
     ASSERT_GT(png.size(), 8u);
@@ -71,19 +75,22 @@ TEST_F(Wormsim, TracesTheProgramsCallsAndEndsAtTheLimit) {
 }
 
 TEST_F(Wormsim, TheSameInputsGiveTheSameOutputs) {
-    ASSERT_EQ(run("--program worm --until 3 --trace " + path("a.trace") + " --png " + path("a.png")).status, 0);
-    ASSERT_EQ(run("--program worm --until 3 --trace " + path("b.trace") + " --png " + path("b.png")).status, 0);
-    EXPECT_EQ(readFile(path("a.trace")), readFile(path("b.trace")));
-    EXPECT_EQ(readFile(path("a.png")), readFile(path("b.png")));
+    std::ofstream(path("keys")) << "0.1 x\n4 Right\n4.5 Space\n";
+    const std::string common = "--program worm --until 6 --keys " + path("keys");
+    ASSERT_EQ(run(common + " --trace " + path("a.trace") + " --png " + path("a.png")).status, 0);
+    ASSERT_EQ(run(common + " --trace " + path("b.trace") + " --png " + path("b.png")).status, 0);
+    EXPECT_TRUE(readFile(path("a.trace")) == readFile(path("b.trace")));
+    EXPECT_TRUE(readFile(path("a.png")) == readFile(path("b.png")));
 }
 
 TEST_F(Wormsim, TimedScreenshotsShowTheScreenAtTheirTime) {
-    ASSERT_EQ(run("--program worm --until 3 --png-at 1.5=" + path("early.png") + " --png-at 2.5=" + path("late.png") +
-                  " --png-at 9=" + path("after.png") + " --png " + path("end.png"))
+    std::ofstream(path("keys")) << "0.1 x\n";
+    ASSERT_EQ(run("--program worm --until 6 --keys " + path("keys") + " --png-at 4=" + path("early.png") +
+                  " --png-at 5=" + path("late.png") + " --png-at 9=" + path("after.png") + " --png " + path("end.png"))
                   .status,
               0);
-    EXPECT_NE(readFile(path("early.png")), readFile(path("late.png")));
-    EXPECT_EQ(readFile(path("after.png")), readFile(path("end.png")));
+    EXPECT_FALSE(readFile(path("early.png")) == readFile(path("late.png")));  // the worm has moved
+    EXPECT_TRUE(readFile(path("after.png")) == readFile(path("end.png")));
 }
 
 TEST_F(Wormsim, UsageErrorsGiveAReasonTheUsageAndStatusTwo) {

@@ -1,0 +1,84 @@
+#include "console/music/first_variant_rules.h"
+
+#include <algorithm>
+
+namespace console::music {
+
+namespace {
+
+constexpr std::uint32_t kTimerHz = 1193180;
+constexpr std::uint32_t kUnitsPerMinuteOfQuarters = 96000;
+constexpr std::uint32_t kMostUnits = 65535;
+constexpr std::uint32_t kLowestDivisibleHz = 37;
+
+}  // namespace
+
+std::uint16_t noteFrequencyHz(Pitch pitch) {
+    const std::uint32_t top = noteFrequencyTable.at(pitch.semitone);
+    const unsigned shift = static_cast<unsigned>(kHighestOctave - std::min(pitch.octave, kHighestOctave));
+    if (shift == 0) return static_cast<std::uint16_t>(top);
+    // The halving rounds half up: the last bit shifted out is added back.
+    const std::uint32_t lastBitOut = (top >> (shift - 1U)) & 1U;
+    return static_cast<std::uint16_t>((top >> shift) + lastBitOut);
+}
+
+std::optional<std::uint16_t> divisorOfFrequency(std::uint32_t frequencyHz) {
+    if (frequencyHz == 0) return kSilenceDivisor;
+    if (frequencyHz < kLowestDivisibleHz) return std::nullopt;
+    return static_cast<std::uint16_t>(kTimerHz / frequencyHz);
+}
+
+std::optional<std::uint16_t> dottedUnits(std::uint32_t undottedUnits, std::size_t dots) {
+    std::uint32_t units = undottedUnits;
+    std::uint32_t increment = undottedUnits;
+    if (units > kMostUnits) return std::nullopt;
+    // Once the increment is 0 further dots change nothing, so a long row of dots costs no more than a short one.
+    for (std::size_t dot = 0; dot < dots && increment > 0; ++dot) {
+        increment /= 2;
+        units += increment;
+        if (units > kMostUnits) return std::nullopt;
+    }
+    return static_cast<std::uint16_t>(units);
+}
+
+std::optional<std::uint16_t> durationUnits(std::uint8_t tempo, std::uint8_t length, std::size_t dots) {
+    const std::uint32_t perWhole = static_cast<std::uint32_t>(tempo) * length;
+    if (perWhole == 0) return std::nullopt;
+    return dottedUnits(kUnitsPerMinuteOfQuarters / perWhole, dots);
+}
+
+std::uint16_t ticksOfUnits(std::uint32_t units) {
+    return static_cast<std::uint16_t>(std::min(units + units / 2, kMostUnits));
+}
+
+std::optional<SoundEntries> FirstVariantRules::entriesOf(const SoundRequest& request) const {
+    const auto units = durationUnits(request.tempo, request.length, request.dots);
+    if (!units) return std::nullopt;
+
+    if (!request.pitch) {
+        return SoundEntries{{kSoundingKind, ticksOfUnits(*units), kSilenceDivisor}, std::nullopt};
+    }
+    const auto divisor = divisorOfFrequency(noteFrequencyHz(*request.pitch));
+    if (!divisor) return std::nullopt;
+
+    std::uint32_t soundingUnits = *units;
+    switch (request.articulation) {
+        case Articulation::Legato: break;
+        case Articulation::Normal: soundingUnits = 7U * *units / 8U; break;
+        case Articulation::Staccato: soundingUnits = 3U * *units / 4U; break;
+    }
+    soundingUnits = std::max<std::uint32_t>(soundingUnits, 1);
+    const std::uint32_t silentUnits = request.articulation == Articulation::Legato ? 0U
+                                      : request.articulation == Articulation::Normal ? *units / 8U
+                                                                                      : *units / 4U;
+    SoundEntries entries{{kSoundingKind, ticksOfUnits(soundingUnits), *divisor}, std::nullopt};
+    if (silentUnits > 0) entries.silent = ToneEntry{kSilentKind, ticksOfUnits(silentUnits), kSilenceDivisor};
+    return entries;
+}
+
+const MusicRules& firstVariantRules() {
+    static const FirstVariantRules rules;
+    return rules;
+}
+
+}  // namespace console::music

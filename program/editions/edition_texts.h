@@ -1,0 +1,23 @@
+// The texts in which the two editions differ. A build links exactly one instance: Dutch or English.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace program {
+
+struct EditionTexts {
+    // The key table of the title screen, rows 10 to 22.
+    std::array<std::string_view, 13> keyRows;
+    // The blinking prompt, 21 characters.
+    std::string_view promptText;
+    // The six-character status messages of F12, F11 and F10.
+    std::string_view keepRingsWord;
+    std::string_view colourCyclingWord;
+    std::string_view hidePathWord;
+};
+
+// The edition this program was built with.
+[[nodiscard]] const EditionTexts& editionTexts();
+
+}  // namespace program

@@ -1,0 +1,15 @@
+// The title screen: the tune, the banner and key table, and the blinking prompt that opens the worm screen.
+#pragma once
+
+#include "console/console_services.h"
+#include "program/worm_state.h"
+
+namespace program {
+
+// Plays the tune, then prints the banner, the pattern rows, the key table and the credit line.
+void showTitle(console::ConsoleServices& console);
+
+// The short note, the prompt blinking every half second until a key, then the worm screen with "WORM" and the tune.
+void promptForKey(console::ConsoleServices& console, WormState& worm);
+
+}  // namespace program
