@@ -6,8 +6,8 @@ in code page 437 order; in each byte the most significant bit is the leftmost pi
 
 When the font carries a unicode table, every code page 437 position is looked up through it, so a font stored in
 another order is put in code page 437 order; positions the table does not name keep the font's own glyph of that
-number. The script refuses fonts that lack the glyphs the program's texts rely on (up and down arrows, degree sign,
-bullet operator, the printable ASCII characters).
+number (or stay blank, when that glyph belongs to another character). The script refuses fonts that lack the
+glyphs the program's texts rely on (up and down arrows, degree sign, bullet operator, printable ASCII).
 
 Usage: tools/psf_to_glyphs.py [--font FILE.psf[.gz]] [--output console/glyphs_8x16.inc]
 The default font is Debian's console-data default8x16.psf.gz; the build does not need that package, only the
@@ -86,7 +86,7 @@ def read_psf(data):
                 table[index] = points
         return glyphs, table
     if data[:4] == PSF2_MAGIC:
-        (_, version, headersize, flags, count, charsize, height, width) = struct.unpack_from("<4sIIIIIII", data, 0)
+        (_, _version, headersize, flags, count, charsize, height, width) = struct.unpack_from("<4sIIIIIII", data, 0)
         if width != 8 or height != GLYPH_HEIGHT or charsize != GLYPH_BYTES:
             sys.exit(f"PSF2 font is {width}x{height} ({charsize} bytes a glyph), expected 8x{GLYPH_HEIGHT}")
         glyphs = [data[headersize + i * charsize: headersize + (i + 1) * charsize] for i in range(count)]
@@ -114,25 +114,34 @@ def order_cp437(glyphs, table):
     for index in sorted(table):
         for point in table[index]:
             index_of.setdefault(point, index)
-    ordered, moved, unnamed = [], [], []
+    found = {position: index_of.get(cp437_unicode(position)) for position in range(GLYPH_COUNT)}
+    claimed = {index for index in found.values() if index is not None}
+    ordered, moved, unnamed, blanked = [], [], [], []
     for position in range(GLYPH_COUNT):
-        index = index_of.get(cp437_unicode(position))
+        index = found[position]
         if index is None:
             if position in REQUIRED:
                 sys.exit(f"font has no glyph for {REQUIRED[position]} (U+{cp437_unicode(position):04X})")
-            if position != 0 and (0x20 < position < 0x7F):
+            if 0x20 < position < 0x7F:
                 sys.exit(f"font has no glyph for {chr(position)!r}")
+            if position in claimed:
+                # The font's glyph of this number is another character's: better blank than wrong.
+                blanked.append(position)
+                ordered.append(bytes(GLYPH_BYTES))
+                continue
             unnamed.append(position)
             index = position
         elif index != position:
             moved.append(position)
         ordered.append(glyphs[index])
-    notes = [f"unicode table checked: {GLYPH_COUNT - len(moved) - len(unnamed)} of {GLYPH_COUNT} positions "
-             f"already in code page 437 order"]
+    in_order = GLYPH_COUNT - len(moved) - len(unnamed) - len(blanked)
+    notes = [f"unicode table checked: {in_order} of {GLYPH_COUNT} positions already in code page 437 order"]
     if moved:
         notes.append("moved into place: " + " ".join(f"0x{p:02X}" for p in moved))
     if unnamed:
         notes.append("not named by the table, kept as stored: " + " ".join(f"0x{p:02X}" for p in unnamed))
+    if blanked:
+        notes.append("not named by the table, left blank: " + " ".join(f"0x{p:02X}" for p in blanked))
     return ordered, notes
 
 
@@ -152,7 +161,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--font", default=DEFAULT_FONT)
     here = os.path.dirname(os.path.abspath(__file__))
-    parser.add_argument("--output", default=os.path.join(here, "..", "console", "glyphs_8x16.inc"))
+    parser.add_argument("--output", default=os.path.normpath(os.path.join(here, "..", "console", "glyphs_8x16.inc")))
     args = parser.parse_args()
 
     with open(args.font, "rb") as f:

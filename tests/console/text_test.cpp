@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <bit>
 #include <memory>
 #include <string>
 #include <thread>
@@ -129,9 +130,10 @@ TEST_F(TextTest, TextThatFitsTheRestOfTheLineStaysOnIt) {
     writer_.printLine(std::string(21, 'a'));
     EXPECT_TRUE(rowShows(3, 60, std::string(21, 'a'), 15));
     expectCursor(4, 1);
+    locate(4, 60);
     writer_.printLine(std::string(22, 'b'));
-    EXPECT_TRUE(rowShows(5, 1, std::string(22, 'b'), 15));
     EXPECT_TRUE(rowsUntouched(4, 4));
+    EXPECT_TRUE(rowShows(5, 1, std::string(22, 'b'), 15));
     expectCursor(6, 1);
 }
 
@@ -239,10 +241,26 @@ TEST_F(TextTest, ColourZeroTextLeavesItsCellBlank) {
     }
 }
 
-TEST_F(TextTest, EveryDrawnCellCountsAsAScreenChange) {
-    const auto before = screen_->changeCount;
-    writer_.writeBytes("abc");
-    EXPECT_GE(screen_->changeCount, before + 3);
+// The presenter redraws only when changeCount moves: every kind of pixel change must move it.
+TEST_F(TextTest, EveryPixelChangeCountsAsAScreenChange) {
+    struct Case {
+        const char* what;
+        int row, column;
+        std::string_view bytes;
+    };
+    const std::vector<Case> cases = {
+        {"a character", 5, 5, "a"},
+        {"a tab's spaces", 5, 5, "\t"},
+        {"a scroll", 29, 1, "\r"},
+        {"a scroll from row 30", 30, 1, "\r"},
+        {"clearing the window", 5, 5, "\x0C"},
+    };
+    for (const auto& c : cases) {
+        locate(c.row, c.column);
+        const auto before = screen_->changeCount;
+        writer_.writeBytes(c.bytes);
+        EXPECT_GT(screen_->changeCount, before) << c.what;
+    }
 }
 
 struct ControlCase {
@@ -296,7 +314,9 @@ TEST_F(TextTest, ControlCharactersMoveTheCursorAndDrawNothing) {
         writer_.writeByte(c.byte);
         expectCursor(c.expectedRow, c.expectedColumn);
         EXPECT_EQ(beeps_, c.expectedBeeps);
-        if (c.leavesScreen) EXPECT_TRUE(rowsUntouched(1, 30));
+        if (c.leavesScreen) {
+            EXPECT_TRUE(rowsUntouched(1, 30));
+        }
     }
 }
 
@@ -341,27 +361,33 @@ TEST_F(TextTest, BellWithoutABeeperIsSilentlyIgnored) {
     expectCursor(5, 5);
 }
 
-// The presenter reads the pixels under the screen's lock while the program prints; run under ThreadSanitizer this
-// shows any pixel change made without the lock.
-TEST_F(TextTest, PixelsChangeOnlyUnderTheScreenLock) {
+// The presenter copies the pixels under the screen's lock whenever changeCount moves, while the program prints.
+// Its last copy must be the final screen (every change bumps the count); under ThreadSanitizer the test also shows
+// any pixel change made without the lock.
+TEST_F(TextTest, PresenterSeesEveryChangeUnderTheScreenLock) {
     std::atomic<bool> done{false};
-    std::uint64_t framesSeen = 0;
+    std::atomic<std::uint64_t> changeSeen{0};
+    auto lastFrame = std::make_unique<platform::IndexedPixels>();
     std::thread presenter([&] {
-        std::uint64_t lastChange = 0;
         while (!done.load()) {
             auto guard = screen_->lock();
-            if (screen_->changeCount != lastChange) {
-                lastChange = screen_->changeCount;
-                platform::IndexedPixels copy = screen_->pixels;
-                framesSeen += copy[0] == 255 ? 0 : 1;
-            }
+            if (screen_->changeCount == changeSeen.load()) continue;
+            *lastFrame = screen_->pixels;
+            changeSeen.store(screen_->changeCount);
         }
     });
     for (int line = 0; line < 100; ++line) writer_.printLine("scrolling text \t with a tab");
-    writer_.writeByte(12);
+    writer_.writeByte(12);  // the last change clears the window
+    std::uint64_t finalChange = 0;
+    {
+        auto guard = screen_->lock();
+        finalChange = screen_->changeCount;
+    }
+    while (changeSeen.load() != finalChange) std::this_thread::yield();
     done.store(true);
     presenter.join();
-    EXPECT_GT(framesSeen, 0U);
+    EXPECT_TRUE(*lastFrame == screen_->pixels);
+    EXPECT_EQ(screen_->pixels[0], 0);
 }
 
 TEST(Glyphs, ShapesOfTheCharactersTheTextsUse) {
