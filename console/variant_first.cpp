@@ -30,4 +30,10 @@ bool keepsExtendedKey(std::uint8_t scanCode) {
            (s >= 71 && s <= 73) || s == 75 || s == 77 || (s >= 79 && s <= 140);
 }
 
+BreakRule breakRule() { return BreakRule::AtNextStepWithMessage; }
+
+MusicAtEnd musicAtEnd() { return MusicAtEnd::CutOff; }
+
+bool processorSupported(unsigned) { return true; }
+
 }  // namespace console::variant

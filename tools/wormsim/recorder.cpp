@@ -23,7 +23,7 @@ constexpr std::string_view kUsage =
     "usage: wormsim --program NAME [--start HH:MM:SS.hh] [--keys FILE] [--until SECONDS]\n"
     "               [--png FILE] [--png-at SECONDS=FILE]... [--trace FILE] [--tones FILE]\n"
     "               [--read-cost UNITS] [--count-cost UNITS]\n"
-    "       wormsim --help\n"
+    "       wormsim --help | --version\n"
     "Runs a worm program on the virtual machine until it ends or until --until seconds of virtual\n"
     "time (default 60) have passed, and writes its screen, trace and tone log.\n";
 
@@ -45,6 +45,7 @@ struct Options {
     std::optional<std::uint64_t> readCostUnits;
     std::optional<std::uint64_t> countCostUnits;
     bool help = false;
+    bool version = false;
 };
 
 struct UsageError {
@@ -91,6 +92,10 @@ Options parseOptions(int argc, const char* const* argv) {
             options.help = true;
             continue;
         }
+        if (arg == "--version") {
+            options.version = true;
+            continue;
+        }
         if (i + 1 >= argc) throw UsageError{std::string(arg) + (arg.rfind("--", 0) == 0 ? " needs a value" : ": unknown argument")};
         const std::string_view value = argv[++i];
         if (arg == "--program") {
@@ -124,7 +129,7 @@ Options parseOptions(int argc, const char* const* argv) {
             throw UsageError{"unknown option " + std::string(arg)};
         }
     }
-    if (!options.help && options.program.empty()) throw UsageError{"--program is required"};
+    if (!options.help && !options.version && options.program.empty()) throw UsageError{"--program is required"};
     return options;
 }
 
@@ -149,14 +154,21 @@ int runRecorder(int argc, const char* const* argv, const ProgramBuild& build) {
     Options options;
     try {
         options = parseOptions(argc, argv);
-        if (!options.help && options.program != build.programName)
+        if (!options.help && !options.version && options.program != build.programName) {
+            if (build.programName.empty())
+                throw UsageError{"--program takes worm, kevrin, worm2 or kevrin2, not " + options.program};
             throw UsageError{"this recorder runs --program " + std::string(build.programName) + ", not " + options.program};
+        }
     } catch (const UsageError& error) {
         std::cerr << "wormsim: " << error.reason << '\n' << kUsage;
         return 2;
     }
     if (options.help) {
         std::cout << kUsage;
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "wormsim " << WORM_VERSION << '\n';
         return 0;
     }
 

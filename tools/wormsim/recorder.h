@@ -14,6 +14,9 @@ struct ProgramBuild {
     std::uint64_t defaultCountCostUnits;
 };
 
+// The front command's own answers (usage, --help, --version) need no program.
+inline constexpr ProgramBuild kFrontBuild{"", "", 30, 1};
+
 // The whole command: parses the arguments, runs, writes the outputs; returns the exit status.
 [[nodiscard]] int runRecorder(int argc, const char* const* argv, const ProgramBuild& build);
 
