@@ -17,7 +17,10 @@ struct EditionTexts {
     std::string_view hidePathWord;
 };
 
-// The edition this program was built with.
+// The edition this program was built with: one of the two below, chosen by what the build links.
 [[nodiscard]] const EditionTexts& editionTexts();
+
+[[nodiscard]] const EditionTexts& dutchTexts();
+[[nodiscard]] const EditionTexts& englishTexts();
 
 }  // namespace program
