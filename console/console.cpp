@@ -37,7 +37,12 @@ std::string_view textOf(FatalMessage message) {
 }
 
 Console::Console(platform::Platform& platform, std::string_view moduleName)
-    : platform_(platform), moduleName_(moduleName), text_(state_, platform.screen(), [this] { beep(); }) {}
+    : platform_(platform),
+      moduleName_(moduleName),
+      text_(state_, platform.screen(), [this] { beep(); }),
+      music_(static_cast<music::MusicHost&>(*this), variant::musicRules()) {
+    music_.initMusic();
+}
 
 void Console::enterCall() {
     platform_.atCallStart();
@@ -51,12 +56,18 @@ void Console::checkBreak() {
     actOnBreak();
 }
 
-void Console::endWithStatus(int exitStatus) {
+void Console::endWithStatus(int exitStatus, bool letMusicFinish) {
+    if (letMusicFinish && variant::musicAtEnd() == variant::MusicAtEnd::PlayToEnd) waitForMusicToFinish();
     if (state_.screenMode != 0) {
         platform_.restoreStartDisplay();
         state_.screenMode = 0;
     }
+    music_.stopMusic();
     throw ProgramEnded{exitStatus};
+}
+
+void Console::waitForMusicToFinish() {
+    while (music_.playerState().running && !platform_.stopRequested()) platform_.waitForEvent();
 }
 
 void Console::requireGraphicsScreen(std::uint16_t operation) {
@@ -155,7 +166,7 @@ void Console::delayTurn(std::uint16_t counts) {
 
 void Console::endProgram() {
     enterCall();
-    endWithStatus(0);
+    endWithStatus(0, true);
 }
 
 

@@ -9,6 +9,8 @@
 #include "console/console_services.h"
 #include "console/console_state.h"
 #include "console/fatal_error.h"
+#include "console/music/music.h"
+#include "console/music/music_host.h"
 #include "console/picture.h"
 #include "console/text.h"
 #include "platform/platform.h"
@@ -18,7 +20,7 @@ namespace console {
 // The location of the fatal-error report: four upper-case hexadecimal digits.
 [[nodiscard]] std::string hex4(std::uint16_t value);
 
-class Console final : public ConsoleServices {
+class Console final : public ConsoleServices, private music::MusicHost {
 public:
     // `moduleName` is the program's name in capitals, as the fatal-error report shows it.
     Console(platform::Platform& platform, std::string_view moduleName);
@@ -47,12 +49,17 @@ public:
     [[noreturn]] void fatalError(FatalMessage message, FatalSite where);
 
     [[nodiscard]] const ConsoleState& state() const { return state_; }
+    [[nodiscard]] music::PlayerState musicState() { return music_.playerState(); }
 
 private:
     // The start of every operation: the backend's call boundary, a stop from outside, the break key.
     void enterCall();
     void checkBreak();
-    [[noreturn]] void endWithStatus(int exitStatus);
+    // Restores the start display, ends the music and unwinds the program. `letMusicFinish`: the variant may let
+    // the music play to its end first (never for a stop from outside, which ends at once).
+    [[noreturn]] void endWithStatus(int exitStatus, bool letMusicFinish = false);
+    // Waits until the player has played everything queued, unless a stop comes from outside.
+    void waitForMusicToFinish();
     void requireGraphicsScreen(std::uint16_t operation);
     void printPicture(std::string_view picture, PictureValue value);
     // "*Break*" at the cursor, then the closing sequence; exit status 0.
@@ -61,10 +68,16 @@ private:
     void closingSequence();
     void beep();
 
+    // music::MusicHost
+    platform::Platform& platform() override { return platform_; }
+    [[noreturn]] void musicFault(FatalMessage message) override;
+    void watchBreak() override;
+
     platform::Platform& platform_;
     std::string moduleName_;
     ConsoleState state_{};
     TextWriter text_;
+    music::Music music_;
     bool reportingFatalError_ = false;
     // The status the program ends with when it is stopped from outside right now: 1 while the fatal-error report
     // waits for its key, 0 otherwise.

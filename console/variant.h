@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "console/music/music_rules.h"
+
 namespace console::variant {
 
 // clockSeconds from the time of day in timer units since midnight.
@@ -27,6 +29,9 @@ enum class BreakRule : std::uint8_t {
     AtTextOrKeyQuietly,
 };
 [[nodiscard]] BreakRule breakRule();
+
+// How notes and rests become tone entries.
+[[nodiscard]] const music::MusicRules& musicRules();
 
 // Whether the end of the program cuts the music off or waits until it has finished.
 enum class MusicAtEnd : std::uint8_t { CutOff, PlayToEnd };

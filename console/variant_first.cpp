@@ -1,6 +1,7 @@
 // The first variant of the console.
 #include <bit>
 
+#include "console/music/first_variant_rules.h"
 #include "console/variant.h"
 #include "platform/time_units.h"
 
@@ -31,6 +32,8 @@ bool keepsExtendedKey(std::uint8_t scanCode) {
 }
 
 BreakRule breakRule() { return BreakRule::AtNextStepWithMessage; }
+
+const music::MusicRules& musicRules() { return music::firstVariantRules(); }
 
 MusicAtEnd musicAtEnd() { return MusicAtEnd::CutOff; }
 

@@ -29,7 +29,8 @@ inline constexpr std::uint16_t kBeepDivisor = 1491;
 
 class Music {
 public:
-    // The first variant's rules unless told otherwise. `rules` must outlive the Music.
+    // The first variant's rules unless told otherwise. `rules` must outlive the Music. The host's platform is
+    // taken here, once.
     explicit Music(MusicHost& host, const MusicRules& rules);
     explicit Music(MusicHost& host);
     Music(const Music&) = delete;

@@ -9,6 +9,13 @@
 //
 // The queue is emptied on two sides: by the tick when it runs dry (inside the tick, where nothing can append),
 // and by stopPlayer at the end of the program, which stops the tick source first.
+//
+// What this asks of a platform backend:
+//   - musicTick is called with the tick lock held, the lock that holdTicks/releaseTicks take;
+//   - stopMusicTicks may be called from inside musicTick (the player stops its own ticks when it runs dry);
+//   - once stopMusicTicks has returned on the program's thread, no tick is under way and none comes;
+//   - the tone output may be driven from the tick and from the program's thread (never both at once: the
+//     program's thread drives it only while the ticks are stopped).
 #pragma once
 
 #include <cstdint>

@@ -48,7 +48,7 @@ struct KeyCase {
 class EachKeyFromTheDefaults : public testing::TestWithParam<KeyCase> {};
 
 TEST_P(EachKeyFromTheDefaults, ChangesItsSettingAndReportsIt) {
-    const ProgramRun run = runProgram(scriptOf({GetParam().key}), kCommandsFrom + 0.5);
+    const ProgramRun run = runProgram(scriptOf({GetParam().key}), kCommandsFrom + 1.5);  // Esc plays its tune first
     const auto messages = messagesOf(run);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], GetParam().message);

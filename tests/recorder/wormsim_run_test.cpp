@@ -68,7 +68,9 @@ TEST_F(Wormsim, TracesTheProgramsCallsAndEndsAtTheLimit) {
     ASSERT_EQ(last.substr(last.find(' ')), " until");
     EXPECT_GE(std::stoull(last), 2386360u);
     EXPECT_LT(std::stoull(last), 2386360u + 30u);
-    EXPECT_NE(readFile(path("trace")).find(" seedRandom 43201.0\n"), std::string::npos);
+    // The tune at the start, then the title; the seed is the clock reading after it, at 12:00:01.6 or so.
+    EXPECT_NE(readFile(path("trace")).find(" playMusic \"l21o4c+<b-a>ga-cd\"\n"), std::string::npos);
+    EXPECT_NE(readFile(path("trace")).find(" seedRandom 43201.55"), std::string::npos);
     const std::string png = readFile(path("screen.png"));
     ASSERT_GT(png.size(), 8u);
     EXPECT_EQ(png.substr(1, 3), "PNG");
