@@ -36,24 +36,44 @@ std::string_view textOf(FatalMessage message) {
     return "Internal error";
 }
 
-Console::Console(platform::Platform& platform, std::string_view moduleName)
+Console::Console(platform::Platform& platform, std::string_view moduleName, unsigned processorLevel)
     : platform_(platform),
       moduleName_(moduleName),
       text_(state_, platform.screen(), [this] { beep(); }),
-      music_(static_cast<music::MusicHost&>(*this), variant::musicRules()) {
+      music_(static_cast<music::MusicHost&>(*this), variant::musicRules()),
+      processorLevel_(processorLevel) {
     music_.initMusic();
 }
 
 void Console::enterCall() {
+    if (!processorChecked_) checkProcessor();
     platform_.atCallStart();
     if (platform_.stopRequested()) endWithStatus(statusIfStopped_);
     checkBreak();
 }
 
+void Console::checkProcessor() {
+    processorChecked_ = true;
+    if (variant::processorSupported(processorLevel_)) return;
+    // Before anything else, and without touching the screen. A refusal is a failure: exit status 1.
+    platform_.writeDiagnostic(variant::kProcessorMessage);
+    throw ProgramEnded{1};
+}
+
 void Console::checkBreak() {
     if (!platform_.takeBreakRequest()) return;
+    if (variant::breakRule() == variant::BreakRule::AtTextOrKeyQuietly) {
+        breakMarked_ = true;
+        return;
+    }
     if (state_.screenMode == 0) endWithStatus(0);
     actOnBreak();
+}
+
+void Console::endIfBreakMarked() {
+    if (!breakMarked_) return;
+    platform_.discardKeys();
+    endWithStatus(0, true);
 }
 
 void Console::endWithStatus(int exitStatus, bool letMusicFinish) {

@@ -22,8 +22,12 @@ namespace console {
 
 class Console final : public ConsoleServices, private music::MusicHost {
 public:
-    // `moduleName` is the program's name in capitals, as the fatal-error report shows it.
-    Console(platform::Platform& platform, std::string_view moduleName);
+    // `moduleName` is the program's name in capitals, as the fatal-error report shows it. `processorLevel` is the
+    // generation of the processor the program runs on (386 for an 80386 or anything later, which every processor
+    // that runs this build is); tests pass a lower one to see the refusal of a variant that needs more.
+    Console(platform::Platform& platform, std::string_view moduleName, unsigned processorLevel = kHostProcessorLevel);
+
+    static constexpr unsigned kHostProcessorLevel = 386;
 
     void setScreenMode(std::int16_t mode) override;
     void clearScreen() override;
@@ -55,6 +59,10 @@ private:
     // The start of every operation: the backend's call boundary, a stop from outside, the break key.
     void enterCall();
     void checkBreak();
+    // A break key that the variant only marks ends the program quietly at a text output or a key reading.
+    void endIfBreakMarked();
+    // The first call: the processor check of the variant.
+    void checkProcessor();
     // Restores the start display, ends the music and unwinds the program. `letMusicFinish`: the variant may let
     // the music play to its end first (never for a stop from outside, which ends at once).
     [[noreturn]] void endWithStatus(int exitStatus, bool letMusicFinish = false);
@@ -79,6 +87,9 @@ private:
     TextWriter text_;
     music::Music music_;
     bool reportingFatalError_ = false;
+    unsigned processorLevel_;
+    bool processorChecked_ = false;
+    bool breakMarked_ = false;
     // The status the program ends with when it is stopped from outside right now: 1 while the fatal-error report
     // waits for its key, 0 otherwise.
     int statusIfStopped_ = 0;

@@ -8,6 +8,7 @@ std::string Console::readKey() {
     enterCall();
     const auto key = platform_.takeKey();
     if (!key) return {};
+    endIfBreakMarked();
     if (!key->isExtended()) return std::string(1, static_cast<char>(key->character));
     if (!variant::keepsExtendedKey(key->scanCode)) return {};
     return std::string{'\0', static_cast<char>(key->scanCode)};

@@ -20,6 +20,7 @@ void Console::locateCursor(std::int16_t row, std::int16_t column) {
 
 void Console::printLine(std::string_view text) {
     enterCall();
+    endIfBreakMarked();
     requireGraphicsScreen(site::kPrintLine);
     text_.printLine(text);
 }
@@ -35,6 +36,7 @@ void Console::printUsing(std::string_view picture, float value) {
 }
 
 void Console::printPicture(std::string_view picture, PictureValue value) {
+    endIfBreakMarked();
     requireGraphicsScreen(site::kPrintUsing);
     const auto characters = layOutPicture(picture, value);
     if (!characters) fatalError(FatalMessage::IllegalFunctionCall, {site::kPrintUsing, 0x0002});

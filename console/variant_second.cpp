@@ -1,6 +1,7 @@
 // The second variant of the console.
 #include <bit>
 
+#include "console/music/first_variant_rules.h"
 #include "console/variant.h"
 #include "platform/time_units.h"
 
@@ -29,6 +30,9 @@ void seedRandomState(std::uint32_t& randomState, double seed) {
 bool keepsExtendedKey(std::uint8_t) { return true; }
 
 BreakRule breakRule() { return BreakRule::AtTextOrKeyQuietly; }
+
+// Replaced by the second variant's own rules.
+const music::MusicRules& musicRules() { return music::firstVariantRules(); }
 
 MusicAtEnd musicAtEnd() { return MusicAtEnd::PlayToEnd; }
 
