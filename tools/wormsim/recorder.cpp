@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "console/console.h"
+#include "platform/tone_synth.h"
 #include "platform/virtual/screen_png.h"
+#include "platform/wav_writer.h"
 #include "platform/virtual/virtual_machine.h"
 #include "program/run_program.h"
 #include "tools/wormsim/key_script.h"
@@ -21,7 +23,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: wormsim --program NAME [--start HH:MM:SS.hh] [--keys FILE] [--until SECONDS]\n"
-    "               [--png FILE] [--png-at SECONDS=FILE]... [--trace FILE] [--tones FILE]\n"
+    "               [--png FILE] [--png-at SECONDS=FILE]... [--trace FILE] [--tones FILE] [--wav FILE]\n"
     "               [--read-cost UNITS] [--count-cost UNITS]\n"
     "       wormsim --help | --version\n"
     "Runs a worm program on the virtual machine until it ends or until --until seconds of virtual\n"
@@ -42,6 +44,7 @@ struct Options {
     std::vector<TimedPng> timedPngs;
     std::string tracePath;
     std::string tonesPath;
+    std::string wavPath;
     std::optional<std::uint64_t> readCostUnits;
     std::optional<std::uint64_t> countCostUnits;
     bool help = false;
@@ -121,6 +124,8 @@ Options parseOptions(int argc, const char* const* argv) {
             options.tracePath = value;
         } else if (arg == "--tones") {
             options.tonesPath = value;
+        } else if (arg == "--wav") {
+            options.wavPath = value;
         } else if (arg == "--read-cost") {
             options.readCostUnits = parseUnitsCount(arg, value);
         } else if (arg == "--count-cost") {
@@ -146,6 +151,29 @@ bool writeToneLog(const std::vector<platform::virt::ToneEvent>& events, const st
     }
     out.close();
     return static_cast<bool>(out);
+}
+
+// The tone output of the whole run as 48 kHz samples, with the same synthesis as the real sound.
+std::string writeToneWav(const std::vector<platform::virt::ToneEvent>& log, std::uint64_t endUnits,
+                         const std::string& path) {
+    std::vector<platform::ToneEvent> events;
+    events.reserve(log.size());
+    for (const auto& event : log) {
+        platform::ToneEvent converted;
+        converted.samplePosition = platform::toneSamplePosition(event.atUnits);
+        switch (event.kind) {
+        case platform::virt::ToneEvent::Kind::Divisor:
+            converted.kind = platform::ToneEventKind::setToneDivisor;
+            converted.divisor = event.divisor;
+            break;
+        case platform::virt::ToneEvent::Kind::SpeakerOn: converted.kind = platform::ToneEventKind::speakerOn; break;
+        case platform::virt::ToneEvent::Kind::SpeakerOff: converted.kind = platform::ToneEventKind::speakerOff; break;
+        }
+        events.push_back(converted);
+    }
+    const auto samples = platform::renderToneEvents(events, platform::toneSamplePosition(endUnits));
+    const auto result = platform::writeWavFile(path, samples);
+    return result ? std::string() : result.errorMessage;
 }
 
 }  // namespace
@@ -235,6 +263,10 @@ int runRecorder(int argc, const char* const* argv, const ProgramBuild& build) {
     }
     if (!options.tonesPath.empty() && !writeToneLog(machine.toneLog(), options.tonesPath) && outputError.empty())
         outputError = "cannot write the tone log " + options.tonesPath;
+    if (!options.wavPath.empty()) {
+        const std::string error = writeToneWav(machine.toneLog(), machine.nowUnits(), options.wavPath);
+        if (!error.empty() && outputError.empty()) outputError = error;
+    }
     if (trace.is_open()) {
         trace.close();
         if (!trace && outputError.empty()) outputError = "cannot write the trace " + options.tracePath;

@@ -1,0 +1,7 @@
+# The square-wave tone synthesis and the WAV writer, shared by the real sound and the virtual machine's --wav.
+# No SDL here. Included from platform/CMakeLists.txt.
+add_library(platform_tone STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/tone_synth.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/wav_writer.cpp
+)
+target_link_libraries(platform_tone PUBLIC worm_warnings)
