@@ -52,4 +52,36 @@ std::string writeScreenPng(const IndexedPixels& pixels, const std::string& path)
     return {};
 }
 
+ScreenPngRead readScreenPng(const std::string& path) {
+    ScreenPngRead result;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+        result.error = "cannot read " + path + ": " + image.message;
+        return result;
+    }
+    if (image.width != kScreenWidth || image.height != kScreenHeight) {
+        png_image_free(&image);
+        result.error = path + " is not 640x480";
+        return result;
+    }
+    image.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) == 0) {
+        result.error = "cannot read " + path + ": " + image.message;
+        return result;
+    }
+    for (std::size_t i = 0; i < result.pixels.size(); ++i) {
+        const Rgb colour{rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]};
+        std::size_t index = 0;
+        while (index < kPalette.size() && !(kPalette[index] == colour)) ++index;
+        if (index == kPalette.size()) {
+            result.error = path + " holds a colour outside the palette";
+            return result;
+        }
+        result.pixels[i] = static_cast<std::uint8_t>(index);
+    }
+    return result;
+}
+
 }  // namespace platform::virt

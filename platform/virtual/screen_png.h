@@ -10,4 +10,12 @@ namespace platform::virt {
 // Returns an empty string on success, else what went wrong.
 [[nodiscard]] std::string writeScreenPng(const IndexedPixels& pixels, const std::string& path);
 
+// Reads a 640x480 PNG back into colour numbers. Fails (with the reason in `error`) when the file cannot be read,
+// has another size, or holds a colour that is not in the palette.
+struct ScreenPngRead {
+    IndexedPixels pixels{};
+    std::string error;
+};
+[[nodiscard]] ScreenPngRead readScreenPng(const std::string& path);
+
 }  // namespace platform::virt

@@ -14,6 +14,12 @@
 
 namespace program_test {
 
+#ifdef WORM_MODULE_NAME
+inline constexpr const char* kModuleName = WORM_MODULE_NAME;
+#else
+inline constexpr const char* kModuleName = "WORM";
+#endif
+
 struct TraceEntry {
     std::uint64_t atUnits;
     std::string call;  // the line without its time: "printUsing \"L =###\" 9"
@@ -56,7 +62,7 @@ inline ProgramRun runProgram(const std::string& script, double untilSeconds,
     settings.keys = keys.keys;
     settings.untilUnits = static_cast<std::uint64_t>(untilSeconds * platform::kUnitsPerSecond);
     platform::virt::VirtualMachine machine(settings);
-    console::Console console(machine, "WORM");
+    console::Console console(machine, kModuleName);
     std::ostringstream out;
     recorder::TracingConsole traced(console, out, [&] { return machine.nowUnits(); });
     ProgramRun run;
