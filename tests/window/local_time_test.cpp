@@ -26,7 +26,7 @@ TEST(LocalTime, FollowsTheLocalClock) {
     const std::uint64_t units = localTimeOfDayUnits();
     std::tm local{};
     localtime_r(&before, &local);
-    const std::uint64_t expectedSeconds = static_cast<std::uint64_t>((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec);
+    const auto expectedSeconds = static_cast<std::uint64_t>((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec);
     ASSERT_LT(units, kUnitsPerDay);
     const std::uint64_t seconds = units / kUnitsPerSecond;
     // The same second or the next (midnight can pass between the two readings).

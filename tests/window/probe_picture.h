@@ -1,4 +1,4 @@
-// The window probe's test picture, which the window tests know too (window_harness.py, probe_picture_*).
+// The window probe's test picture, which the window tests draw the same way (probe_picture() in probe_tests.py).
 //  - 16 vertical bars 40 pixels wide, colour 0 at the left to colour 15 at the right;
 //  - a single pixel of colour 15 at (0, 0) and of colour 0 at (639, 479), to find the picture's corners;
 //  - a checkerboard of single pixels, colours 14 and 1, at x 300 to 315 and y 200 to 215, which any smoothing

@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/palette.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_app.h"
 #include "tests/window/probe_picture.h"

@@ -1,0 +1,19 @@
+// The real backend's entry point: an SDL window, the keyboard, sound and the terminal's signals around a program.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace platform::sdl {
+
+// Runs `program` on a thread of its own with the SDL backend; the calling (main) thread handles events and
+// presents the screen. Returns the process exit status for main(): the program's, or 1 with one clear line on
+// standard error when there is no display.
+//
+// `program` must return once Platform::stopRequested() is true (at its next console call). Every ending goes
+// through that: the program's thread returns, then this thread closes the window and shuts SDL down.
+int runProgram(std::string_view windowTitle, const std::function<int(Platform&)>& program);
+
+}  // namespace platform::sdl

@@ -1,0 +1,313 @@
+#include "platform/sdl/sdl_audio.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "platform/time_units.h"
+
+namespace platform::sdl {
+namespace {
+
+// How often the timer thread looks at a device that is playing.
+constexpr auto kDeviceCheckInterval = std::chrono::milliseconds(50);
+// A timer that has fallen further behind than this (the process was stopped, the ticks held long) starts afresh
+// instead of firing the missed ticks all at once.
+constexpr auto kTimerCatchUpLimit = std::chrono::milliseconds(100);
+
+std::chrono::steady_clock::duration tickTime(std::uint64_t ticks) {
+    constexpr std::uint64_t kNanosecondsPerSecond = 1'000'000'000;
+    const std::uint64_t units = ticks * kUnitsPerMusicTick;
+    // In two parts, so that hours of ticks do not overflow.
+    const std::uint64_t nanoseconds = units / kUnitsPerSecond * kNanosecondsPerSecond +
+                                      units % kUnitsPerSecond * kNanosecondsPerSecond / kUnitsPerSecond;
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::nanoseconds(static_cast<std::int64_t>(nanoseconds)));
+}
+
+// Some audio libraries under SDL print their own complaints on standard error while SDL tries them (ALSA on a
+// machine without a sound card prints eight lines). Our one line says what matters, so theirs go to /dev/null
+// while the device is opened: the program's thread has not started then, so no line of ours is lost.
+class QuietStandardError {
+public:
+    QuietStandardError() {
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) {
+            ::dup2(null, STDERR_FILENO);
+        }
+        if (null >= 0) {
+            ::close(null);
+        }
+    }
+    ~QuietStandardError() {
+        if (saved_ >= 0) {
+            std::fflush(stderr);
+            ::dup2(saved_, STDERR_FILENO);
+            ::close(saved_);
+        }
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
+std::string sdlError() {
+    std::string text = SDL_GetError();
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text.empty() ? std::string("no reason given") : text;
+}
+
+}  // namespace
+
+SdlAudio::SdlAudio(DiagnosticWriter writeDiagnostic) : writeDiagnostic_(std::move(writeDiagnostic)) {
+    timer_ = std::thread([this] { runTimer(); });
+}
+
+SdlAudio::~SdlAudio() {
+    {
+        const std::lock_guard guard(lock_);
+        quitting_ = true;
+        sink_ = nullptr;
+    }
+    timerWake_.notify_all();
+    timer_.join();
+    // Not under lock_: closing waits for a callback that may be waiting for it.
+    if (device_ != 0) {
+        SDL_CloseAudioDevice(device_);
+    }
+    if (eventWatchAdded_) {
+        SDL_DelEventWatch(watchEvents, this);
+    }
+    if (sdlStarted_) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS);
+    }
+}
+
+void SdlAudio::writeToStandardError(std::string_view line) {
+    std::string text(line);
+    text += '\n';
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
+void SdlAudio::reportNoSound(const std::string& reason) {
+    if (writeDiagnostic_) {
+        writeDiagnostic_("No sound: " + reason + "; the program goes on without it.");
+    }
+}
+
+bool SdlAudio::open() {
+    if (openCalled_) {
+        return soundIsOn();
+    }
+    openCalled_ = true;
+    const std::string failure = openDevice();
+    if (!failure.empty()) {
+        reportNoSound(failure);
+        return false;
+    }
+    lastCallbackTime_.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+    SDL_AddEventWatch(watchEvents, this);
+    eventWatchAdded_ = true;
+    {
+        // A run of ticks begun on the timer goes on in the callback.
+        const std::lock_guard guard(lock_);
+        timerDriven_ = false;
+        originTicks_ = ticksDone_;
+        tickOriginSample_ = synth_.samplePosition();
+    }
+    SDL_PauseAudioDevice(device_, 0);
+    return true;
+}
+
+std::string SdlAudio::openDevice() {
+    const QuietStandardError quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0) {
+        return "SDL audio cannot start (" + sdlError() + ")";
+    }
+    sdlStarted_ = true;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (driver != nullptr && std::string_view(driver) == "dummy") {
+        // SDL's dummy driver plays nothing and calls back as fast as it can: no clock for the music.
+        return "the audio driver is SDL's silent dummy driver";
+    }
+
+    SDL_AudioSpec wanted{};
+    wanted.freq = static_cast<int>(kToneSampleRateHz);
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 1;
+    wanted.samples = kBufferSamples;
+    wanted.callback = audioCallback;
+    wanted.userdata = this;
+    SDL_AudioSpec obtained{};
+    // No changes allowed: SDL converts to whatever the device wants, so the callback always sees this format.
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    if (device == 0) {
+        return "no audio device can be opened (" + sdlError() + ")";
+    }
+    if (obtained.freq != wanted.freq || obtained.format != wanted.format || obtained.channels != wanted.channels) {
+        SDL_CloseAudioDevice(device);
+        return "the audio device offers no 48 kHz 16-bit mono output";
+    }
+    device_ = device;
+    bufferSamples_ = obtained.samples;
+    return {};
+}
+
+bool SdlAudio::soundIsOn() const {
+    return device_ != 0 && !soundLost_.load(std::memory_order_acquire);
+}
+
+void SdlAudio::setToneDivisor(std::uint16_t divisor) {
+    const std::lock_guard guard(lock_);
+    synth_.setToneDivisor(divisor);
+}
+
+void SdlAudio::speakerOn() {
+    const std::lock_guard guard(lock_);
+    synth_.speakerOn();
+}
+
+void SdlAudio::speakerOff() {
+    const std::lock_guard guard(lock_);
+    synth_.speakerOff();
+}
+
+void SdlAudio::startMusicTicks(MusicTickSink& sink) {
+    {
+        const std::lock_guard guard(lock_);
+        sink_ = &sink;
+        ticksDone_ = 0;
+        originTicks_ = 0;
+        // Inside the callback this is the current tick's sample; elsewhere the start of the next buffer.
+        tickOriginSample_ = synth_.samplePosition();
+        timerOrigin_ = Clock::now();
+    }
+    timerWake_.notify_all();
+}
+
+void SdlAudio::stopMusicTicks() {
+    const std::lock_guard guard(lock_);
+    sink_ = nullptr;
+}
+
+void SdlAudio::holdTicks() {
+    lock_.lock();
+}
+
+void SdlAudio::releaseTicks() {
+    lock_.unlock();
+}
+
+void SDLCALL SdlAudio::audioCallback(void* self, Uint8* stream, int byteCount) {
+    auto* samples = reinterpret_cast<std::int16_t*>(stream);  // the format is AUDIO_S16SYS, as opened
+    const auto count = static_cast<std::size_t>(byteCount) / sizeof(std::int16_t);
+    static_cast<SdlAudio*>(self)->fillBuffer(std::span<std::int16_t>(samples, count));
+}
+
+void SdlAudio::fillBuffer(std::span<std::int16_t> out) {
+    if (soundLost_.load(std::memory_order_acquire)) {
+        std::fill(out.begin(), out.end(), std::int16_t{0});
+        return;
+    }
+    callbackRunning_.store(true, std::memory_order_release);
+    const std::lock_guard guard(lock_);
+    if (timerDriven_) {
+        std::fill(out.begin(), out.end(), std::int16_t{0});
+    } else {
+        while (!out.empty()) {
+            const std::uint64_t position = synth_.samplePosition();
+            std::size_t run = out.size();
+            bool tickInBuffer = false;
+            if (sink_ != nullptr) {
+                const std::uint64_t ticksAhead = ticksDone_ + 1 - originTicks_;
+                const std::uint64_t tickSample =
+                    tickOriginSample_ + toneSamplePosition(ticksAhead * kUnitsPerMusicTick);
+                if (tickSample < position + out.size()) {
+                    run = static_cast<std::size_t>(tickSample > position ? tickSample - position : 0);
+                    tickInBuffer = true;
+                }
+            }
+            synth_.render(out.first(run));
+            out = out.subspan(run);
+            if (tickInBuffer) {
+                ++ticksDone_;
+                // Tone calls from inside the tick land on this very sample.
+                sink_->musicTick();
+            }
+        }
+    }
+    lastCallbackTime_.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+    callbackRunning_.store(false, std::memory_order_release);
+}
+
+int SDLCALL SdlAudio::watchEvents(void* self, SDL_Event* event) {
+    auto* audio = static_cast<SdlAudio*>(self);
+    if (event->type == SDL_AUDIODEVICEREMOVED && event->adevice.iscapture == 0 &&
+        event->adevice.which == audio->device_) {
+        audio->deviceRemoved_.store(true, std::memory_order_release);
+        audio->timerWake_.notify_all();
+    }
+    return 0;
+}
+
+void SdlAudio::checkDevice() {
+    if (deviceRemoved_.load(std::memory_order_acquire)) {
+        loseSound("the audio device was removed");
+    } else if (SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) {
+        loseSound("the audio device has stopped");
+    } else if (!callbackRunning_.load(std::memory_order_acquire)) {
+        const Clock::time_point lastCall{Clock::duration(lastCallbackTime_.load(std::memory_order_relaxed))};
+        if (Clock::now() - lastCall > kCallbackSilenceLimit) {
+            loseSound("the audio device has stopped asking for sound");
+        }
+    }
+}
+
+void SdlAudio::loseSound(const std::string& reason) {
+    soundLost_.store(true, std::memory_order_release);
+    timerDriven_ = true;
+    originTicks_ = ticksDone_;
+    timerOrigin_ = Clock::now();
+    reportNoSound(reason);
+}
+
+void SdlAudio::runTimer() {
+    std::unique_lock lock(lock_);
+    while (!quitting_) {
+        if (!timerDriven_) {
+            checkDevice();
+            if (!timerDriven_) {
+                timerWake_.wait_for(lock, kDeviceCheckInterval);
+            }
+            continue;
+        }
+        if (sink_ == nullptr) {
+            timerWake_.wait(lock);
+            continue;
+        }
+        const Clock::time_point due = timerOrigin_ + tickTime(ticksDone_ + 1 - originTicks_);
+        const Clock::time_point now = Clock::now();
+        if (now < due) {
+            timerWake_.wait_until(lock, due);
+            continue;
+        }
+        if (now - due > kTimerCatchUpLimit) {
+            originTicks_ = ticksDone_;
+            timerOrigin_ = now;
+            continue;
+        }
+        ++ticksDone_;
+        sink_->musicTick();
+    }
+}
+
+}  // namespace platform::sdl
