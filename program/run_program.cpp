@@ -1,13 +1,12 @@
 #include "program/run_program.h"
 
 #include "console/program_end.h"
-#include "program/worm_program.h"
 
 namespace program {
 
-int runToExitStatus(console::ConsoleServices& console) {
+int runToExitStatus(console::ConsoleServices& console, PassObserver* observer) {
     try {
-        runWormProgram(console);
+        runWormProgram(console, observer);
     } catch (const console::ProgramEnded& ended) {
         return ended.exitStatus;
     }

@@ -2,9 +2,10 @@
 #pragma once
 
 #include "console/console_services.h"
+#include "program/worm_program.h"
 
 namespace program {
 
-[[nodiscard]] int runToExitStatus(console::ConsoleServices& console);
+[[nodiscard]] int runToExitStatus(console::ConsoleServices& console, PassObserver* observer = nullptr);
 
 }  // namespace program

@@ -28,7 +28,7 @@ void delayPass(console::ConsoleServices& console, const WormState& worm) {
     for (float turn = 1.0f; turn <= worm.calibrationFactor; turn += 1.0f) console.delayTurn(counts);
 }
 
-void runWormProgram(console::ConsoleServices& console) {
+void runWormProgram(console::ConsoleServices& console, PassObserver* observer) {
     WormState worm;
     console.setScreenMode(12);
     worm.calibrationFactor = calibrateDelay(console);
@@ -45,6 +45,7 @@ void runWormProgram(console::ConsoleServices& console) {
         stepWorm(console, worm);
         handleKey(console, worm);
         delayPass(console, worm);
+        if (observer != nullptr) observer->afterPass(worm);
     }
 }
 

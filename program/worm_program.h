@@ -6,8 +6,15 @@
 
 namespace program {
 
+// Sees the worm's state after every pass of the main loop: a window for soak tests, not used by the program.
+class PassObserver {
+public:
+    virtual ~PassObserver() = default;
+    virtual void afterPass(const WormState& worm) = 0;
+};
+
 // The program's entry: start-up, then the main loop. Never returns; the program ends inside a console call.
-[[noreturn]] void runWormProgram(console::ConsoleServices& console);
+[[noreturn]] void runWormProgram(console::ConsoleServices& console, PassObserver* observer = nullptr);
 
 // How many outer turns of the delay one pass takes: one per 500 clock readings the machine manages in a second.
 [[nodiscard]] float calibrateDelay(console::ConsoleServices& console);
