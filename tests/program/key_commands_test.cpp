@@ -45,6 +45,18 @@ struct KeyCase {
     Message message;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.key; }
+
+// Test names: the key's name in letters.
+std::string nameOfKey(const testing::TestParamInfo<KeyCase>& param) {
+    const std::string key = param.param.key;
+    if (key == "0") return "Zero";
+    if (key == ".") return "FullStop";
+    if (key == "+") return "Plus";
+    if (key == "-") return "Minus";
+    return key;
+}
+
 class EachKeyFromTheDefaults : public testing::TestWithParam<KeyCase> {};
 
 TEST_P(EachKeyFromTheDefaults, ChangesItsSettingAndReportsIt) {
@@ -78,13 +90,16 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"F10", {"7", "printLine \"wrmpad\""}},
                     KeyCase{"+", {"11", "printUsing \"###%  \" 110.0"}},
                     KeyCase{"-", {"11", "printUsing \"###%  \" 90.0"}},
-                    KeyCase{"Esc", {"11", "printLine \"reset \""}}));
+                    KeyCase{"Esc", {"11", "printLine \"reset \""}}),
+    nameOfKey);
 
 struct LimitCase {
     const char* name;
     std::vector<std::string> keys;
     std::vector<std::string> lastTwoPrints;
 };
+
+void PrintTo(const LimitCase& c, std::ostream* out) { *out << c.name; }
 
 class Limits : public testing::TestWithParam<LimitCase> {};
 
