@@ -39,28 +39,25 @@ void TracingConsole::fillBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, 
 
 // An operation with a result writes its line once the result is known; when the call ends the program instead,
 // the line stands without a result.
-float TracingConsole::clockSeconds() {
-    std::ostream& line = begin("clockSeconds");
+template <typename Call, typename Format>
+auto TracingConsole::withResult(const char* operation, Call&& call, Format&& format) {
+    std::ostream& line = begin(operation);
     try {
-        const float seconds = inner_.clockSeconds();
-        line << " = " << formatReal(seconds) << '\n';
-        return seconds;
+        auto result = call();
+        line << " = " << format(result) << '\n';
+        return result;
     } catch (...) {
         line << '\n';
         throw;
     }
 }
 
+float TracingConsole::clockSeconds() {
+    return withResult("clockSeconds", [&] { return inner_.clockSeconds(); }, [](float v) { return formatReal(v); });
+}
+
 float TracingConsole::randomUnit() {
-    std::ostream& line = begin("randomUnit");
-    try {
-        const float value = inner_.randomUnit();
-        line << " = " << formatReal(value) << '\n';
-        return value;
-    } catch (...) {
-        line << '\n';
-        throw;
-    }
+    return withResult("randomUnit", [&] { return inner_.randomUnit(); }, [](float v) { return formatReal(v); });
 }
 
 void TracingConsole::seedRandom(double seed) {
@@ -94,15 +91,7 @@ void TracingConsole::printUsing(std::string_view picture, float value) {
 }
 
 std::string TracingConsole::readKey() {
-    std::ostream& line = begin("readKey");
-    try {
-        std::string key = inner_.readKey();
-        line << " = " << quoteBytes(key) << '\n';
-        return key;
-    } catch (...) {
-        line << '\n';
-        throw;
-    }
+    return withResult("readKey", [&] { return inner_.readKey(); }, [](const std::string& key) { return quoteBytes(key); });
 }
 
 void TracingConsole::playMusic(std::string_view text) {

@@ -35,6 +35,9 @@ public:
 private:
     // Starts a line with the time and the operation's name; arguments follow through arg().
     std::ostream& begin(const char* operation);
+    // Runs `call` and writes its result with `format` on the line.
+    template <typename Call, typename Format>
+    auto withResult(const char* operation, Call&& call, Format&& format);
 
     console::ConsoleServices& inner_;
     std::ostream& out_;
