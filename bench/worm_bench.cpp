@@ -36,12 +36,14 @@ void passWithoutDelay(benchmark::State& state) {
 }
 BENCHMARK(passWithoutDelay);
 
-// The default program on the virtual machine: virtual seconds run per real second.
+// The default program on the virtual machine: a key leaves the title screen at once and the worm crawls with the
+// default settings until 10 s of virtual time. Virtual seconds run per real second.
 void virtualMachineRun(benchmark::State& state) {
     const std::uint64_t untilUnits = 10 * platform::kUnitsPerSecond;
     for (auto _ : state) {
         platform::virt::VirtualMachineSettings settings;
         settings.untilUnits = untilUnits;
+        settings.keys.push_back({platform::kUnitsPerSecond / 10, {platform::KeyEffect::Kind::Key, {'x', 0x2D}}});
         platform::virt::VirtualMachine machine(settings);
         console::Console console(machine, "WORM");
         try {
