@@ -1,0 +1,44 @@
+# The Debian package "worm", built by CPack from the install rules: cpack -G DEB in the build folder (or
+# cmake --build BUILD --target package) writes worm_<version>_<architecture>.deb.
+set(WORM_PACKAGE_MAINTAINER "The worm authors <worm@example.org>"
+    CACHE STRING "The Debian package's maintainer, as \"Name <address>\"")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME worm)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "the worm authors")
+set(CPACK_PACKAGE_CONTACT "${WORM_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "retro screen toy: a worm of rings crawls over a 16-colour screen")
+# The long description, in lines that fit the package tools' 80 columns.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "A worm made of circle rings crawls at random over a 640x480, 16-colour screen."
+  "Single keys change its rings, their size and spacing, its speed, its head, how"
+  "sharply it turns and its colours; a title screen with a table of the keys and a"
+  "square-wave tune comes first."
+  "."
+  "The package holds the Dutch edition (worm, worm2) and the English one (kevrin,"
+  "kevrin2), each in two variants, and wormsim, which runs them on a virtual"
+  "machine and records their screens, traces and sound.")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${WORM_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+# Installed under /usr through DESTDIR, so that the install rules see the real prefix (the desktop entries
+# name /usr/games/worm, not the staging folder).
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_INSTALL_PREFIX /usr)
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_STRIP_FILES ON)
+
+# The dependencies: from the binaries themselves when dpkg-shlibdeps (dpkg-dev) is there, with their versions;
+# otherwise the libraries they link, by their Debian names.
+find_program(WORM_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(WORM_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6, libpng16-16, libsdl2-2.0-0")
+endif()
+
+include(CPack)

@@ -1,0 +1,76 @@
+# Installation as a Debian system lays out games and tools: the four programs in games/, the recorder's front
+# command wormsim in bin/ and its one recorder build per program in lib/worm/ (the front looks for them in
+# ../lib/worm beside itself), the manual pages, the desktop entries of worm and kevrin with their icon, and the
+# copyright. cpack.cmake builds the Debian package from the same rules. Included at the end of the top-level
+# CMakeLists.txt, after every target exists.
+include(GNUInstallDirs)
+
+set(WORM_INSTALL_GAMESDIR "games" CACHE STRING "Where the programs are installed, relative to the prefix")
+# Not CMAKE_INSTALL_LIBDIR: under /usr that is lib/<multiarch triplet>, where the front command does not look.
+set(WORM_INSTALL_RECORDERDIR "lib/worm")
+
+set(WORM_PROGRAMS "")
+foreach(program IN ITEMS worm kevrin worm2 kevrin2)
+  if(TARGET ${program})  # built only with the SDL backend
+    list(APPEND WORM_PROGRAMS ${program})
+  endif()
+endforeach()
+
+include(${CMAKE_CURRENT_LIST_DIR}/usage/usage.cmake)
+
+# The programs, the front command and the recorders.
+if(WORM_PROGRAMS)
+  install(TARGETS ${WORM_PROGRAMS} RUNTIME DESTINATION ${WORM_INSTALL_GAMESDIR})
+endif()
+install(TARGETS wormsim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS wormsim-worm wormsim-kevrin wormsim-worm2 wormsim-kevrin2 RUNTIME DESTINATION ${WORM_INSTALL_RECORDERDIR})
+
+# The manual pages, compressed as Debian keeps them: worm(6) for all four programs (the other three names are
+# symbolic links to it) and wormsim(1).
+find_program(WORM_GZIP gzip REQUIRED)
+set(worm_man_dir ${CMAKE_CURRENT_BINARY_DIR}/packaging/man)
+set(worm_man_pages "")
+foreach(page IN ITEMS worm.6 wormsim.1)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/man/${page}.in ${worm_man_dir}/${page} @ONLY)
+  # -n: no name or time stamp in the file, so the same page always gives the same bytes.
+  add_custom_command(OUTPUT ${worm_man_dir}/${page}.gz
+                     COMMAND ${WORM_GZIP} -9nkf ${page}
+                     DEPENDS ${worm_man_dir}/${page}
+                     WORKING_DIRECTORY ${worm_man_dir}
+                     COMMENT "Compressing the manual page ${page}")
+  list(APPEND worm_man_pages ${worm_man_dir}/${page}.gz)
+endforeach()
+add_custom_target(worm_manual_pages ALL DEPENDS ${worm_man_pages})
+install(FILES ${worm_man_dir}/wormsim.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+if(WORM_PROGRAMS)
+  install(FILES ${worm_man_dir}/worm.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+  foreach(name IN ITEMS kevrin worm2 kevrin2)
+    file(CREATE_LINK worm.6.gz ${worm_man_dir}/${name}.6.gz SYMBOLIC)
+    install(FILES ${worm_man_dir}/${name}.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+  endforeach()
+endif()
+
+# The desktop entries start the installed program by its full path, so they are written at install time, when
+# the prefix is known (cmake --install --prefix, or the package's /usr).
+foreach(entry IN ITEMS worm kevrin)
+  if(TARGET ${entry})
+    install(CODE "
+      set(WORM_GAMES_PATH \"\${CMAKE_INSTALL_PREFIX}/${WORM_INSTALL_GAMESDIR}\")
+      set(entry_path \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/${entry}.desktop\")
+      message(STATUS \"Installing: \${entry_path}\")
+      configure_file(\"${CMAKE_CURRENT_LIST_DIR}/desktop/${entry}.desktop.in\" \"\${entry_path}\" @ONLY)
+      list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${entry_path}\")
+    ")
+  endif()
+endforeach()
+if(WORM_PROGRAMS)
+  foreach(size IN ITEMS 48 256)
+    install(FILES ${CMAKE_CURRENT_LIST_DIR}/icon/worm-${size}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME worm.png)
+  endforeach()
+endif()
+
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${CMAKE_CURRENT_SOURCE_DIR}/NOTICE ${CMAKE_CURRENT_SOURCE_DIR}/README.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+include(${CMAKE_CURRENT_LIST_DIR}/cpack.cmake)
