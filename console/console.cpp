@@ -40,7 +40,7 @@ Console::Console(platform::Platform& platform, std::string_view moduleName, unsi
     : platform_(platform),
       moduleName_(moduleName),
       text_(state_, platform.screen(), [this] { beep(); }),
-      music_(static_cast<music::MusicHost&>(*this), variant::musicRules()),
+      music_(static_cast<music::MusicHost&>(*this), variant::musicVariant()),
       processorLevel_(processorLevel) {
     music_.initMusic();
 }

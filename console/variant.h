@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "console/music/music_rules.h"
+#include "console/music/music_variant.h"
 
 namespace console::variant {
 
@@ -30,8 +30,8 @@ enum class BreakRule : std::uint8_t {
 };
 [[nodiscard]] BreakRule breakRule();
 
-// How notes and rests become tone entries.
-[[nodiscard]] const music::MusicRules& musicRules();
+// The variant's music: how notes and rests become tone entries, the queue, and when foreground play returns.
+[[nodiscard]] const music::MusicVariant& musicVariant();
 
 // Whether the end of the program cuts the music off or waits until it has finished.
 enum class MusicAtEnd : std::uint8_t { CutOff, PlayToEnd };

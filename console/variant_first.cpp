@@ -1,7 +1,7 @@
 // The first variant of the console.
 #include <bit>
 
-#include "console/music/first_variant_rules.h"
+#include "console/music/music_variant.h"
 #include "console/variant.h"
 #include "platform/time_units.h"
 
@@ -33,7 +33,7 @@ bool keepsExtendedKey(std::uint8_t scanCode) {
 
 BreakRule breakRule() { return BreakRule::AtNextStepWithMessage; }
 
-const music::MusicRules& musicRules() { return music::firstVariantRules(); }
+const music::MusicVariant& musicVariant() { return music::firstMusicVariant(); }
 
 MusicAtEnd musicAtEnd() { return MusicAtEnd::CutOff; }
 

@@ -1,7 +1,7 @@
 // The second variant of the console.
 #include <bit>
 
-#include "console/music/first_variant_rules.h"
+#include "console/music/music_variant.h"
 #include "console/variant.h"
 #include "platform/time_units.h"
 
@@ -31,8 +31,7 @@ bool keepsExtendedKey(std::uint8_t) { return true; }
 
 BreakRule breakRule() { return BreakRule::AtTextOrKeyQuietly; }
 
-// Replaced by the second variant's own rules.
-const music::MusicRules& musicRules() { return music::firstVariantRules(); }
+const music::MusicVariant& musicVariant() { return music::secondMusicVariant(); }
 
 MusicAtEnd musicAtEnd() { return MusicAtEnd::PlayToEnd; }
 

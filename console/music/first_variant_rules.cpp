@@ -29,16 +29,7 @@ std::optional<std::uint16_t> divisorOfFrequency(std::uint32_t frequencyHz) {
 }
 
 std::optional<std::uint16_t> dottedUnits(std::uint32_t undottedUnits, std::size_t dots) {
-    std::uint32_t units = undottedUnits;
-    std::uint32_t increment = undottedUnits;
-    if (units > kMostUnits) return std::nullopt;
-    // Once the increment is 0 further dots change nothing, so a long row of dots costs no more than a short one.
-    for (std::size_t dot = 0; dot < dots && increment > 0; ++dot) {
-        increment /= 2;
-        units += increment;
-        if (units > kMostUnits) return std::nullopt;
-    }
-    return static_cast<std::uint16_t>(units);
+    return withDots(undottedUnits, dots);
 }
 
 std::optional<std::uint16_t> durationUnits(std::uint8_t tempo, std::uint8_t length, std::size_t dots) {

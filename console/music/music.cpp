@@ -1,13 +1,13 @@
 #include "console/music/music.h"
 
-#include "console/music/first_variant_rules.h"
 #include "console/music/music_reader.h"
 
 namespace console::music {
 
-Music::Music(MusicHost& host, const MusicRules& rules) : host_(host), rules_(rules), player_(host.platform()) {}
+Music::Music(MusicHost& host, const MusicVariant& variant)
+    : host_(host), variant_(variant), player_(host.platform(), variant) {}
 
-Music::Music(MusicHost& host) : Music(host, firstVariantRules()) {}
+Music::Music(MusicHost& host) : Music(host, firstMusicVariant()) {}
 
 void Music::initMusic() {
     if (player_.state().running) player_.stopPlayer();
@@ -19,13 +19,14 @@ void Music::playMusic(std::string_view text) { play(text, nullptr); }
 void Music::playMusic(std::string_view text, const MusicVariables& variables) { play(text, &variables); }
 
 void Music::play(std::string_view text, const MusicVariables* variables) {
-    MusicReader(host_, player_, rules_, settings_, variables, text).play();
+    MusicReader(host_, player_, variant_.rules(), settings_, variables, text).play();
 }
 
 void Music::stopMusic() { player_.stopPlayer(); }
 
 void Music::beep() {
-    if (player_.queueEntry({kSoundingKind, kBeepTicks, kBeepDivisor})) player_.startIfStopped();
+    const SoundEntries beepNote{{kSoundingKind, kBeepTicks, kBeepDivisor}, std::nullopt};
+    if (player_.queueSound(beepNote, false) == QueuedParts::Whole) player_.startIfStopped();
 }
 
 }  // namespace console::music

@@ -18,8 +18,8 @@
 
 #include "console/music/music_host.h"
 #include "console/music/music_player.h"
-#include "console/music/music_rules.h"
 #include "console/music/music_settings.h"
+#include "console/music/music_variant.h"
 #include "console/music/music_variables.h"
 
 namespace console::music {
@@ -29,9 +29,9 @@ inline constexpr std::uint16_t kBeepDivisor = 1491;
 
 class Music {
 public:
-    // The first variant's rules unless told otherwise. `rules` must outlive the Music. The host's platform is
+    // The first variant's music unless told otherwise. `variant` must outlive the Music. The host's platform is
     // taken here, once.
-    explicit Music(MusicHost& host, const MusicRules& rules);
+    Music(MusicHost& host, const MusicVariant& variant);
     explicit Music(MusicHost& host);
     Music(const Music&) = delete;
     Music& operator=(const Music&) = delete;
@@ -51,7 +51,7 @@ private:
     void play(std::string_view text, const MusicVariables* variables);
 
     MusicHost& host_;
-    const MusicRules& rules_;
+    const MusicVariant& variant_;
     MusicSettings settings_;
     MusicPlayer player_;
 };

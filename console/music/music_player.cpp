@@ -2,24 +2,29 @@
 
 namespace console::music {
 
+MusicPlayer::MusicPlayer(platform::Platform& platform, const MusicVariant& variant)
+    : platform_(platform), variant_(variant), queue_(variant.makeQueue()) {}
+
 MusicPlayer::~MusicPlayer() {
     bool running = false;
     platform_.withTicksHeld([&] { running = running_; });
     if (running) platform_.stopMusicTicks();
 }
 
-bool MusicPlayer::queueEntry(const ToneEntry& entry) {
-    bool queued = false;
+QueuedParts MusicPlayer::queueSound(const SoundEntries& sound, bool soundingQueued) {
+    QueuedParts queued = QueuedParts::None;
     platform_.withTicksHeld([&] {
-        queued = queue_.append(entry);
-        if (queued) pendingNotes_ = static_cast<std::uint16_t>(pendingNotes_ + entry.kind);
+        queued = queue_->append(sound, soundingQueued);
+        if (!soundingQueued && queued != QueuedParts::None) {
+            pendingNotes_ = static_cast<std::uint16_t>(pendingNotes_ + sound.sounding.kind);
+        }
     });
     return queued;
 }
 
 bool MusicPlayer::hasRoom() {
     bool room = false;
-    platform_.withTicksHeld([&] { room = queue_.hasRoom(); });
+    platform_.withTicksHeld([&] { room = queue_->hasRoom(); });
     return room;
 }
 
@@ -40,25 +45,25 @@ void MusicPlayer::startIfStopped() {
 
 void MusicPlayer::stopPlayer() {
     platform_.stopMusicTicks();
-    platform_.withTicksHeld([&] {
-        queue_.clear();
-        ticksLeft_ = 0;
-        pendingNotes_ = 0;
-        running_ = false;
-    });
+    platform_.withTicksHeld([&] { clearUnderLock(); });
     platform_.toneOutput().speakerOff();
 }
 
 bool MusicPlayer::playerBusy() {
-    bool busy = false;
-    platform_.withTicksHeld([&] { busy = pendingNotes_ > 1 || ticksLeft_ > 1; });
-    return busy;
+    PlayerState now;
+    platform_.withTicksHeld([&] { now = stateUnderLock(); });
+    return variant_.foregroundWaits(now);
 }
 
 PlayerState MusicPlayer::state() {
-    PlayerState state;
-    platform_.withTicksHeld([&] { state = {running_, pendingNotes_, ticksLeft_, queue_.entryCount()}; });
-    return state;
+    PlayerState now;
+    platform_.withTicksHeld([&] { now = stateUnderLock(); });
+    return now;
+}
+
+PlayerState MusicPlayer::stateUnderLock() const {
+    const auto soundingTicksLeft = kindNow_ == kSoundingKind ? ticksLeft_ : std::uint16_t{0};
+    return {running_, pendingNotes_, ticksLeft_, queue_->size(), soundingTicksLeft};
 }
 
 void MusicPlayer::musicTick() {
@@ -67,21 +72,38 @@ void MusicPlayer::musicTick() {
         --ticksLeft_;
         if (ticksLeft_ > 0) return;
     }
-    const auto entry = queue_.take();
-    if (!entry) {
+    if (silentPartNext_) {
+        begin(*silentPartNext_);
+        silentPartNext_.reset();
+        return;
+    }
+    const auto taken = queue_->take();
+    if (!taken) {
         stopFromTick();
         return;
     }
-    pendingNotes_ = static_cast<std::uint16_t>(pendingNotes_ - entry->kind);
-    ticksLeft_ = entry->ticks;
-    platform_.toneOutput().setToneDivisor(entry->divisor);
+    pendingNotes_ = static_cast<std::uint16_t>(pendingNotes_ - taken->entry.kind);
+    begin(taken->entry);
+    silentPartNext_ = taken->silentPart;
+}
+
+void MusicPlayer::begin(const ToneEntry& entry) {
+    ticksLeft_ = entry.ticks;
+    kindNow_ = entry.kind;
+    platform_.toneOutput().setToneDivisor(entry.divisor);
 }
 
 void MusicPlayer::stopFromTick() {
     platform_.toneOutput().speakerOff();
     platform_.stopMusicTicks();
-    queue_.clear();
+    clearUnderLock();
+}
+
+void MusicPlayer::clearUnderLock() {
+    queue_->clear();
+    silentPartNext_.reset();
     ticksLeft_ = 0;
+    kindNow_ = kSilentKind;
     pendingNotes_ = 0;
     running_ = false;
 }

@@ -1,11 +1,16 @@
-// The music player: takes ToneEntry records from ToneQueue on every music tick and drives the tone output.
+// The music player: takes ToneEntry records from the variant's queue on every music tick and drives the tone
+// output.
 //
 // Synchronisation: the reader (the program's thread) touches the queue, the counters and `running` only inside
 // Platform::withTicksHeld, and the platform calls musicTick() with that same tick lock held (on the real
 // backend the audio device's lock, which its callback holds; on the virtual machine there is one thread). So an
-// entry and its pendingNotes count are appended as one step the tick cannot split, playerBusy reads both counters
-// at one moment, and the decision "the queue ran dry, stop" can never cross an append: either the tick sees the
+// entry (or a whole note) and its pendingNotes count are appended as one step the tick cannot split, playerBusy
+// reads the counters at one moment, and the decision "the queue ran dry, stop" can never cross an append: either the tick sees the
 // new entry, or the reader sees the stopped player afterwards and starts it again.
+//
+// The variant (music_variant.h) supplies the queue and the rule of the foreground return. A queue that keeps a
+// note whole hands over its silent part with it; the player holds that part and plays it when the sounding part
+// has run out, before it takes the next sound, so both variants run the same tick.
 //
 // The queue is emptied on two sides: by the tick when it runs dry (inside the tick, where nothing can append),
 // and by stopPlayer at the end of the program, which stops the tick source first.
@@ -19,39 +24,38 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 
+#include "console/music/music_variant.h"
+#include "console/music/player_state.h"
+#include "console/music/sound_queue.h"
 #include "console/music/tone_entry.h"
-#include "console/music/tone_queue.h"
 #include "platform/platform.h"
 
 namespace console::music {
 
-// One consistent view of the player, for tests and diagnostics.
-struct PlayerState {
-    bool running = false;
-    std::uint16_t pendingNotes = 0;
-    std::uint16_t ticksLeft = 0;
-    std::size_t queuedEntries = 0;
-};
-
 class MusicPlayer final : public platform::MusicTickSink {
 public:
-    explicit MusicPlayer(platform::Platform& platform) : platform_(platform) {}
+    // `variant` must outlive the player.
+    MusicPlayer(platform::Platform& platform, const MusicVariant& variant);
     MusicPlayer(const MusicPlayer&) = delete;
     MusicPlayer& operator=(const MusicPlayer&) = delete;
     // Stops the tick source if the player still runs, so that no tick reaches a destroyed player.
     ~MusicPlayer() override;
 
     // --- The program's side ---------------------------------------------------------------------------------
-    // queueEntry: appends the entry and counts it in pendingNotes, as one step; false when the queue is full.
-    [[nodiscard]] bool queueEntry(const ToneEntry& entry);
-    // Whether the queue takes another entry now.
+    // queueEntry for what is still to go of a sound (see SoundQueue::append): appends it and counts its sounding
+    // entry in pendingNotes, as one step. Where the queue splits a note, the silent entry may find it full.
+    [[nodiscard]] QueuedParts queueSound(const SoundEntries& sound, bool soundingQueued);
+    // Whether the queue takes another sound now.
     [[nodiscard]] bool hasRoom();
     // startPlayer, unless the player is running already: the first tick comes one tick from now.
     void startIfStopped();
     // stopPlayer at the end of the program: the tick source first, then the queue and the counters.
     void stopPlayer();
-    // True unless both pendingNotes and ticksLeft are at most 1.
+    // Whether foreground play still waits, by the variant's rule (the first variant: true unless both pendingNotes
+    // and ticksLeft are at most 1).
     [[nodiscard]] bool playerBusy();
     [[nodiscard]] PlayerState state();
 
@@ -60,12 +64,20 @@ public:
     void musicTick() override;
 
 private:
+    // Sounds the entry from this tick on.
+    void begin(const ToneEntry& entry);
     // The player's own stop when the queue runs dry, inside the tick.
     void stopFromTick();
+    void clearUnderLock();
+    [[nodiscard]] PlayerState stateUnderLock() const;
 
     platform::Platform& platform_;
-    ToneQueue queue_;
+    const MusicVariant& variant_;
+    std::unique_ptr<SoundQueue> queue_;
+    // The silent part of the note now sounding, from a queue that keeps notes whole.
+    std::optional<ToneEntry> silentPartNext_;
     std::uint16_t ticksLeft_ = 0;
+    std::uint8_t kindNow_ = kSilentKind;  // the kind of the entry now sounding
     std::uint16_t pendingNotes_ = 0;
     bool running_ = false;
 };

@@ -192,16 +192,12 @@ SoundRequest MusicReader::requestAtSettings(std::optional<Pitch> pitch, std::uin
 MusicReader::Step MusicReader::queueSound(const SoundRequest& request) {
     const auto entries = rules_.entriesOf(request);
     if (!entries) fault(FatalMessage::IllegalFunctionCall);
-    if (!toneQueued_) {
-        if (!player_.queueEntry(entries->sounding)) return Step::QueueFull;
-        noteQueuedThisCall_ = true;
-        if (!entries->silent) return Step::Done;
-        toneQueued_ = true;
-    }
     // Read again after a full queue, a note whose sounding entry went in queues only its silent entry.
-    if (entries->silent && !player_.queueEntry(*entries->silent)) return Step::QueueFull;
-    toneQueued_ = false;
-    return Step::Done;
+    const QueuedParts queued = player_.queueSound(*entries, toneQueued_);
+    if (queued == QueuedParts::None) return Step::QueueFull;
+    noteQueuedThisCall_ = true;
+    toneQueued_ = queued == QueuedParts::SoundingOnly;
+    return toneQueued_ ? Step::QueueFull : Step::Done;
 }
 
 void MusicReader::waitForRoom() {
@@ -215,7 +211,7 @@ void MusicReader::waitForRoom() {
 void MusicReader::endOfReading() {
     if (noteQueuedThisCall_) player_.startIfStopped();
     if (settings_.musicMode == MusicMode::Background) return;
-    // The last note, with its silent part, sounds after the return.
+    // The variant's rule says how much of the last note is left to sound after the return.
     while (player_.playerBusy()) {
         host_.watchBreak();
         host_.platform().waitForEvent();

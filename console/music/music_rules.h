@@ -1,10 +1,7 @@
 // The rules that turn a note or rest, as the reader has read it, into tone entries: pitch and duration.
 //
-// The reader and the player are the same for every variant of the console; a variant that plays the same strings
-// with other pitches and durations supplies another MusicRules. Besides these rules, the second variant also
-// changes three things that live elsewhere and would become parameters there: the queue's capacity (ToneQueue),
-// when foreground play returns (MusicPlayer::playerBusy) and whether the end of the program waits for the music
-// (Music::stopMusic).
+// The reader and the player are the same for every variant of the console; each variant supplies its own
+// MusicRules as part of its MusicVariant (music_variant.h), with the queue it plays from and its foreground return.
 #pragma once
 
 #include <cstddef>
@@ -35,6 +32,10 @@ struct SoundEntries {
     ToneEntry sounding;
     std::optional<ToneEntry> silent;
 };
+
+// A length with its dots, in a variant's own measure (units or ticks): each dot halves the increment, starting
+// from the undotted length, and adds it. Nothing when the result passes 65535 (malformed).
+[[nodiscard]] std::optional<std::uint16_t> withDots(std::uint32_t undotted, std::size_t dots);
 
 class MusicRules {
 public:

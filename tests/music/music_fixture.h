@@ -40,7 +40,10 @@ inline constexpr std::uint16_t kSilence = 18;
 
 class MusicOnMachine : public console::music::MusicHost {
 public:
-    MusicOnMachine() : machine(platform::virt::VirtualMachineSettings{}), music(*this) { music.initMusic(); }
+    explicit MusicOnMachine(const console::music::MusicVariant& variant = console::music::firstMusicVariant())
+        : machine(platform::virt::VirtualMachineSettings{}), music(*this, variant) {
+        music.initMusic();
+    }
 
     platform::Platform& platform() override { return machine; }
 
@@ -91,19 +94,36 @@ public:
 };
 
 // The sounds of a string played from the start settings, to the end of the music.
-inline std::vector<Sound> soundsOf(std::string_view text) {
-    MusicOnMachine fixture;
+inline std::vector<Sound> soundsOf(std::string_view text,
+                                   const console::music::MusicVariant& variant = console::music::firstMusicVariant()) {
+    MusicOnMachine fixture(variant);
     fixture.music.playMusic(text);
     fixture.runUntilSilent();
     return fixture.sounds();
 }
 
 // A note as the first variant plays it: the sounding part and, when it has one, the silent part.
-inline std::vector<Sound> note(std::uint16_t divisor, std::uint64_t soundingTicks, std::uint64_t silentTicks = 0) {
+inline std::vector<Sound> note(std::uint16_t divisor, std::uint64_t soundingTicks, std::uint64_t silentTicks = 0,
+                               std::uint16_t silenceDivisor = kSilence) {
     std::vector<Sound> parts{{divisor, soundingTicks}};
-    if (silentTicks > 0) parts.push_back({kSilence, silentTicks});
+    if (silentTicks > 0) parts.push_back({silenceDivisor, silentTicks});
     return parts;
 }
+
+// Every malformed form of a music string: each one is an "Illegal function call", in both variants.
+inline constexpr const char* kMalformedStrings[] = {
+    // commands that are not in the table
+    "h", "z", "1", ";", ",", ".", "#", "=", "ma", "m1", "m", "cdeh",
+    // notes that do not exist, lengths out of range
+    "c-", "f-", "e#", "e+", "b#", "b+", "C-4", "c65", "c+65", "c-1", "c99999",
+    // missing numbers and numbers outside the command's range
+    "l", "lc", "l0", "l65", "o", "o7", "o-1", "t", "t31", "t256", "t-120", "p", "p65", "p-1", "n", "n85", "n-1",
+    "t+", "t-", "t;", "t .", "t+c",
+    // a fifth digit that does not end the string is read as a command; "," and a second ";" are read again
+    "o00003c", "l8,c", "l8;;", "l8 ;", "c;", "c4,d",
+    // references without a table, without a name or without their ";"
+    "x", "xa;", "l=a;", "c=n;",
+};
 
 inline std::vector<Sound> joined(std::initializer_list<std::vector<Sound>> pieces) {
     std::vector<Sound> all;

@@ -153,20 +153,7 @@ TEST(Commands, SettingsLastFromStringToStringUntilInitMusic) {
 }
 
 TEST(Malformed, EveryMalformedFormIsAnIllegalFunctionCall) {
-    const char* const cases[] = {
-        // commands that are not in the table
-        "h", "z", "1", ";", ",", ".", "#", "=", "ma", "m1", "m", "cdeh",
-        // notes that do not exist, lengths out of range
-        "c-", "f-", "e#", "e+", "b#", "b+", "C-4", "c65", "c+65", "c-1", "c99999",
-        // missing numbers and numbers outside the command's range
-        "l", "lc", "l0", "l65", "o", "o7", "o-1", "t", "t31", "t256", "t-120", "p", "p65", "p-1", "n", "n85", "n-1",
-        "t+", "t-", "t;", "t .", "t+c",
-        // a fifth digit that does not end the string is read as a command; "," and a second ";" are read again
-        "o00003c", "l8,c", "l8;;", "l8 ;", "c;", "c4,d",
-        // references without a table, without a name or without their ";"
-        "x", "xa;", "l=a;", "c=n;",
-    };
-    for (const char* text : cases) {
+    for (const char* text : kMalformedStrings) {
         MusicOnMachine fixture;
         EXPECT_EQ(fixture.faultOf(text), FatalMessage::IllegalFunctionCall) << '"' << text << '"';
     }

@@ -16,7 +16,10 @@ using namespace music_test;
 
 class ThreadedMusic : public console::music::MusicHost {
 public:
-    ThreadedMusic() : music(*this) { music.initMusic(); }
+    explicit ThreadedMusic(const console::music::MusicVariant& variant = console::music::firstMusicVariant())
+        : music(*this, variant) {
+        music.initMusic();
+    }
     platform::Platform& platform() override { return machine; }
     [[noreturn]] void musicFault(FatalMessage message) override {
         music.stopMusic();
@@ -38,9 +41,10 @@ public:
     console::music::Music music;
 };
 
-std::vector<std::uint16_t> divisorsOnTheVirtualMachine(const std::string& text) {
+std::vector<std::uint16_t> divisorsOnTheVirtualMachine(
+    const std::string& text, const console::music::MusicVariant& variant = console::music::firstMusicVariant()) {
     std::vector<std::uint16_t> divisors;
-    for (const auto& sound : soundsOf(text)) divisors.push_back(sound.divisor);
+    for (const auto& sound : soundsOf(text, variant)) divisors.push_back(sound.divisor);
     return divisors;
 }
 
@@ -60,6 +64,24 @@ TEST(Threads, AForegroundStringThatFillsTheQueuePlaysInOrder) {
         fixture.music.playMusic(text);
         const auto state = fixture.music.playerState();
         EXPECT_LE(state.pendingNotes, 1) << "round " << round;
+        ASSERT_TRUE(fixture.waitUntilSilent()) << "round " << round;
+        EXPECT_EQ(fixture.machine.divisors(), expected) << "round " << round;
+    }
+}
+
+TEST(Threads, TheSecondVariantsWholeNotesFillTheQueueAndPlayInOrder) {
+    // 60 notes for a queue of 32; each note hands its silent part to the player on the ticking thread.
+    const auto& second = console::music::secondMusicVariant();
+    const std::string text = sixtyShortNotes();
+    const auto expected = divisorsOnTheVirtualMachine(text, second);
+    ASSERT_EQ(expected.size(), 120U);
+    for (int round = 0; round < 5; ++round) {
+        ThreadedMusic fixture(second);
+        fixture.music.playMusic(text);
+        // The queue can only shrink from here, and the last note's sound only run down.
+        const auto state = fixture.music.playerState();
+        EXPECT_EQ(state.queuedEntries, 0U) << "round " << round;
+        EXPECT_LE(state.soundingTicksLeft, 10) << "round " << round;
         ASSERT_TRUE(fixture.waitUntilSilent()) << "round " << round;
         EXPECT_EQ(fixture.machine.divisors(), expected) << "round " << round;
     }
