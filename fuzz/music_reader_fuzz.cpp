@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "console/music/music.h"
+#include "console/music/music_variant.h"
 #include "console/music/music_settings.h"
 
 namespace {
@@ -132,7 +133,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     variables.setNumber("N4", 0);
 
     FuzzHost host;
-    console::music::Music music(host);
+    // Both variants' rules, chosen by the input's length so that the text itself keeps its meaning.
+    console::music::Music music(host, (size & 1) != 0 ? console::music::secondMusicVariant()
+                                                      : console::music::firstMusicVariant());
     music.initMusic();
     try {
         music.playMusic(text, variables);
