@@ -17,6 +17,7 @@
 #include "console/music/music.h"
 #include "console/music/music_variant.h"
 #include "console/music/music_settings.h"
+#include "platform/inert_platform.h"
 
 namespace {
 
@@ -32,23 +33,11 @@ struct FuzzFault {
 };
 struct BudgetSpent {};
 
-class FuzzPlatform final : public platform::Platform {
+class FuzzPlatform final : public platform::InertPlatform {
 public:
-    platform::ScreenBuffer& screen() override { return screen_; }
-    void showGraphicsScreen() override {}
-    void restoreStartDisplay() override {}
-    std::optional<platform::PcKey> takeKey() override { return std::nullopt; }
-    void discardKeys() override {}
-    bool takeBreakRequest() override { return false; }
-    bool stopRequested() override { return false; }
-    std::uint64_t readTimeOfDayUnits() override { return 0; }
-    void countEmpty(std::uint32_t) override {}
-    void sleepUnits(std::uint64_t) override { waitForEvent(); }
     platform::ToneOutput& toneOutput() override { return tones_; }
     void startMusicTicks(platform::MusicTickSink& sink) override { sink_ = &sink; }
     void stopMusicTicks() override { sink_ = nullptr; }
-    void atCallStart() override {}
-    void writeDiagnostic(std::string_view) override {}
 
     // Ticks until the player takes its next entry or stops. A wait with no ticks coming could never end.
     void waitForEvent() override {
@@ -83,7 +72,6 @@ private:
         std::uint64_t events = 0;
     };
 
-    platform::ScreenBuffer screen_;
     CountingToneOutput tones_;
     platform::MusicTickSink* sink_ = nullptr;
     bool held_ = false;

@@ -10,28 +10,16 @@
 #include <thread>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/inert_platform.h"
 
 namespace music_test {
 
-class ThreadedPlatform final : public platform::Platform {
+class ThreadedPlatform final : public platform::InertPlatform {
 public:
     ~ThreadedPlatform() override { stopMusicTicks(); }
 
-    platform::ScreenBuffer& screen() override { return screen_; }
-    void showGraphicsScreen() override {}
-    void restoreStartDisplay() override {}
-    std::optional<platform::PcKey> takeKey() override { return std::nullopt; }
-    void discardKeys() override {}
-    bool takeBreakRequest() override { return false; }
-    bool stopRequested() override { return false; }
-    std::uint64_t readTimeOfDayUnits() override { return 0; }
-    void countEmpty(std::uint32_t) override {}
     void waitForEvent() override { std::this_thread::sleep_for(std::chrono::microseconds(20)); }
-    void sleepUnits(std::uint64_t) override { waitForEvent(); }
     platform::ToneOutput& toneOutput() override { return tones_; }
-    void atCallStart() override {}
-    void writeDiagnostic(std::string_view) override {}
 
     void startMusicTicks(platform::MusicTickSink& sink) override {
         // A ticker that stopped itself from inside a tick may still be on its way out; one that still runs is
@@ -98,7 +86,6 @@ private:
 
     static inline thread_local bool insideTick = false;
 
-    platform::ScreenBuffer screen_;
     RecordingToneOutput tones_;
     std::mutex tickMutex_;
     platform::MusicTickSink* sink_ = nullptr;  // guarded by tickMutex_

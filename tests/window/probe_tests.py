@@ -297,16 +297,7 @@ def main(argv):
         return 2
     ARTIFACTS = ARTIFACTS or tempfile.mkdtemp(prefix="window-probe-")
     os.makedirs(ARTIFACTS, exist_ok=True)
-    needs_x = not rest or any(not name.startswith("NoDisplayTests") for name in rest)
-    if needs_x:
-        try:
-            harness.require_tools()
-        except harness.Skip as skip:
-            print(f"SKIP: {skip}")
-            return harness.SKIP_STATUS
-    program = unittest.main(argv=[sys.argv[0], "-v", *rest], exit=False)
-    print(f"artifacts in {ARTIFACTS}")
-    return 0 if program.result.wasSuccessful() else 1
+    return harness.run_test_groups(rest, ARTIFACTS)
 
 
 if __name__ == "__main__":

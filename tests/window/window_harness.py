@@ -22,6 +22,7 @@ import select
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -57,6 +58,23 @@ def require_tools():
         missing.append(CONVERT)
     if missing:
         raise CheckFailed("the window tests need " + ", ".join(missing))
+
+
+def run_test_groups(groups, artifacts):
+    """Runs the named unittest groups of the calling script (all when none are named) and gives the exit status:
+    0 when they pass, 1 when one fails, SKIP_STATUS when a group needs the X server and its tools are missing."""
+    import unittest
+
+    needs_x = not groups or any(not name.startswith("NoDisplayTests") for name in groups)
+    if needs_x:
+        try:
+            require_tools()
+        except Skip as skip:
+            print(f"SKIP: {skip}")
+            return SKIP_STATUS
+    program = unittest.main(argv=[sys.argv[0], "-v", *groups], exit=False)
+    print(f"artifacts in {artifacts}")
+    return 0 if program.result.wasSuccessful() else 1
 
 
 def _run_tool(arguments, env, timeout=20, check=True):
