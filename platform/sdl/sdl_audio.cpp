@@ -83,6 +83,9 @@ SdlAudio::~SdlAudio() {
     if (device_ != 0) {
         SDL_CloseAudioDevice(device_);
     }
+    if (measure_ != nullptr) {
+        measure_->flush();
+    }
     if (eventWatchAdded_) {
         SDL_DelEventWatch(watchEvents, this);
     }
@@ -220,6 +223,9 @@ void SdlAudio::fillBuffer(std::span<std::int16_t> out) {
     }
     callbackRunning_.store(true, std::memory_order_release);
     const std::lock_guard guard(lock_);
+    const std::int64_t workStartNs = measure_ != nullptr ? MeasureLog::nowNs() : 0;
+    const bool ticksRunning = sink_ != nullptr;
+    const auto bufferSamples = static_cast<std::uint32_t>(out.size());
     if (timerDriven_) {
         std::fill(out.begin(), out.end(), std::int16_t{0});
     } else {
@@ -244,6 +250,9 @@ void SdlAudio::fillBuffer(std::span<std::int16_t> out) {
                 sink_->musicTick();
             }
         }
+    }
+    if (measure_ != nullptr) {
+        measure_->audioBuffer(ticksRunning || sink_ != nullptr, bufferSamples, MeasureLog::nowNs() - workStartNs);
     }
     lastCallbackTime_.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
     callbackRunning_.store(false, std::memory_order_release);

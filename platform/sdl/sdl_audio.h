@@ -27,6 +27,7 @@
 #include <thread>
 
 #include "platform/platform.h"
+#include "platform/sdl/measure_log.h"
 #include "platform/tone_synth.h"
 
 namespace platform::sdl {
@@ -96,6 +97,8 @@ private:
     void reportNoSound(const std::string& reason);
 
     DiagnosticWriter writeDiagnostic_;
+    // The measuring log (WORM_MEASURE_LOG) times each buffer's work; nullptr when it is off.
+    MeasureLog* const measure_ = MeasureLog::fromEnvironment();
 
     // SDL's side, set up by open() before the callback can run and taken down by the destructor.
     bool openCalled_ = false;

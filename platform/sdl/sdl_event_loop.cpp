@@ -1,5 +1,6 @@
 #include "platform/sdl/sdl_event_loop.h"
 
+#include "platform/sdl/measure_log.h"
 #include "platform/sdl/stop_signals.h"
 
 namespace platform::sdl {
@@ -20,7 +21,12 @@ void SdlEventLoop::runUntil(const std::atomic<bool>& programEnded) {
         auto now = Clock::now();
         if (now >= nextFrame) {
             takeSignals();
-            presenter_.presentIfChanged(platform_.screen(), platform_.graphicsShown());
+            MeasureLog* const measure = platform_.measureLog();
+            const std::int64_t frameStartNs = measure != nullptr ? MeasureLog::nowNs() : 0;
+            const bool presented = presenter_.presentIfChanged(platform_.screen(), platform_.graphicsShown());
+            if (measure != nullptr && presented && presenter_.showsGraphics()) {
+                measure->framePresented(frameStartNs, presenter_.shownChangeCount());
+            }
             nextFrame += framePeriod_;
             // After a stall, carry on from now instead of catching up with a burst of frames.
             if (nextFrame <= now) nextFrame = now + framePeriod_;

@@ -24,7 +24,18 @@ void SdlPlatform::restoreStartDisplay() {
     graphicsShown_.store(false, std::memory_order_release);
 }
 
-std::optional<PcKey> SdlPlatform::takeKey() { return keys_.pop(); }
+std::optional<PcKey> SdlPlatform::takeKey() {
+    std::optional<PcKey> key = keys_.pop();
+    if (measure_ != nullptr) {
+        std::uint64_t changeCount = 0;
+        {
+            const auto guard = screen_.lock();
+            changeCount = screen_.changeCount;
+        }
+        measure_->keyRead(key.has_value(), changeCount);
+    }
+    return key;
+}
 
 void SdlPlatform::discardKeys() { keys_.clear(); }
 
@@ -43,7 +54,10 @@ bool SdlPlatform::stopRequested() {
 
 std::uint64_t SdlPlatform::readTimeOfDayUnits() { return localTimeOfDayUnits(); }
 
-void SdlPlatform::countEmpty(std::uint32_t counts) { countEmptyLoop(counts); }
+void SdlPlatform::countEmpty(std::uint32_t counts) {
+    if (measure_ != nullptr) measure_->delayTurn(counts);
+    countEmptyLoop(counts);
+}
 
 void SdlPlatform::waitForEvent() {
     std::unique_lock lock(wakeMutex_);
@@ -81,10 +95,12 @@ void SdlPlatform::writeDiagnostic(std::string_view line) {
 void SdlPlatform::deliverStroke(const KeyStroke& stroke) {
     const KeyEffect effect = effectOf(stroke);
     switch (effect.kind) {
-    case KeyEffect::Kind::Key:
-        keys_.push(effect.key);  // a full queue drops the key, as the PC's buffer does
+    case KeyEffect::Kind::Key: {
+        const bool queued = keys_.push(effect.key);  // a full queue drops the key, as the PC's buffer does
+        if (measure_ != nullptr) measure_->keyReceived(queued);
         wake();
         break;
+    }
     case KeyEffect::Kind::BreakKey: deliverBreakPress(); break;
     case KeyEffect::Kind::Nothing: break;
     }

@@ -11,6 +11,7 @@
 #include "platform/key_queue.h"
 #include "platform/key_table.h"
 #include "platform/platform.h"
+#include "platform/sdl/measure_log.h"
 #include "platform/sdl/sdl_audio.h"
 
 namespace platform::sdl {
@@ -48,6 +49,9 @@ public:
     // The sound device (opened by the main thread before the program starts).
     SdlAudio& audio() { return audio_; }
 
+    // The measuring log (WORM_MEASURE_LOG), nullptr when it is off.
+    [[nodiscard]] MeasureLog* measureLog() const { return measure_; }
+
 protected:
     void holdTicks() override;
     void releaseTicks() override;
@@ -66,6 +70,7 @@ private:
     std::uint64_t wakeCount_ = 0;  // under wakeMutex_
 
     std::mutex diagnosticMutex_;
+    MeasureLog* const measure_ = MeasureLog::fromEnvironment();
     // Last: its timer thread may write diagnostics from the start, and must be gone before the rest.
     SdlAudio audio_;
 };

@@ -85,13 +85,13 @@ void SdlPresenter::uploadFrame() {
     SDL_UnlockTexture(texture_);
 }
 
-void SdlPresenter::presentIfChanged(ScreenBuffer& screen, bool graphicsShown) {
+bool SdlPresenter::presentIfChanged(ScreenBuffer& screen, bool graphicsShown) {
     bool changed = stale_ || graphicsShown != shownGraphics_;
     if (graphicsShown && takeChangedFrame(screen)) {
         uploadFrame();
         changed = true;
     }
-    if (!changed) return;
+    if (!changed) return false;
     stale_ = false;
     shownGraphics_ = graphicsShown;
 
@@ -106,6 +106,7 @@ void SdlPresenter::presentIfChanged(ScreenBuffer& screen, bool graphicsShown) {
         SDL_RenderCopy(renderer_, texture_, nullptr, &target);
     }
     SDL_RenderPresent(renderer_);
+    return true;
 }
 
 void SdlPresenter::toggleFullscreen() {

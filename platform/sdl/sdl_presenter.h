@@ -27,8 +27,12 @@ public:
     SdlPresenter(const SdlPresenter&) = delete;
     SdlPresenter& operator=(const SdlPresenter&) = delete;
 
-    // Shows the screen when `graphicsShown`, black otherwise, if that differs from what the window shows.
-    void presentIfChanged(ScreenBuffer& screen, bool graphicsShown);
+    // Shows the screen when `graphicsShown`, black otherwise, if that differs from what the window shows. True
+    // when a frame was presented.
+    bool presentIfChanged(ScreenBuffer& screen, bool graphicsShown);
+    // The screen's change count in the last frame taken from it (for the measuring log).
+    [[nodiscard]] std::uint64_t shownChangeCount() const { return frameChangeCount_.value_or(0); }
+    [[nodiscard]] bool showsGraphics() const { return shownGraphics_; }
     // The window needs drawing again (exposed, resized, shown).
     void markStale() { stale_ = true; }
     void toggleFullscreen();
