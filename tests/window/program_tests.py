@@ -15,6 +15,7 @@ watchable speed: the worm may take thousands of steps a second.
 """
 
 import os
+import signal
 import subprocess
 import sys
 import tempfile
@@ -384,6 +385,37 @@ class ClosingTests(ProgramWindowTest):
         self.wait_for_prompt(run, window)
         run.close(window)
         run.expect_exit(0, timeout_seconds=EXIT_SECONDS)
+
+
+    def test_sigint_twice_ends_with_status_zero(self):
+        # The first is the break key (the first variant shows "*Break*" and waits for a key, the second only marks
+        # it); the second ends the program at once.
+        run, window = self.start()
+        self.wait_for_prompt(run, window)
+        self.leave_prompt(run, window)
+        run.signal(signal.SIGINT)
+        time.sleep(0.3)
+        run.signal(signal.SIGINT)
+        run.expect_exit(0, timeout_seconds=EXIT_SECONDS)
+
+    def test_sigterm_ends_at_once_with_status_zero(self):
+        run, window = self.start()
+        self.wait_for_prompt(run, window)
+        self.leave_prompt(run, window)
+        run.signal(signal.SIGTERM)
+        run.expect_exit(0, timeout_seconds=EXIT_SECONDS)
+
+    def test_without_a_sound_device_one_line_and_the_program_runs_on(self):
+        run = self.server.run([PROGRAM], extra_env={"SDL_AUDIODRIVER": "no-such-driver"}, name=self._testMethodName)
+        self.addCleanup(run.__exit__, None, None, None)
+        window = run.wait_for_window(NAME, timeout_seconds=START_SECONDS)
+        # The tune is timed without sound, so the title screen and its prompt still come.
+        self.wait_for_prompt(run, window)
+        run.close(window)
+        run.expect_exit(0, timeout_seconds=EXIT_SECONDS)
+        lines = run.stderr().splitlines()
+        self.assertEqual(len(lines), 1, f"expected one line on standard error, got {lines}")
+        self.assertTrue(lines[0].startswith("No sound"), lines[0])
 
 
 class NoDisplayTests(unittest.TestCase):
