@@ -90,6 +90,13 @@ void Console::waitForMusicToFinish() {
     while (music_.playerState().running && !platform_.stopRequested()) platform_.waitForEvent();
 }
 
+void Console::blankScreen() {
+    auto& screen = platform_.screen();
+    auto guard = screen.lock();
+    screen.pixels.fill(0);
+    ++screen.changeCount;
+}
+
 void Console::requireGraphicsScreen(std::uint16_t operation) {
     if (state_.screenMode != kGraphicsMode) fatalError(FatalMessage::IllegalFunctionCall, {operation, 0x0001});
 }
@@ -100,12 +107,7 @@ void Console::setScreenMode(std::int16_t mode) {
     enterCall();
     if (mode != kGraphicsMode) fatalError(FatalMessage::IllegalFunctionCall, {site::kSetScreenMode, 0x0001});
     if (state_.screenMode == kGraphicsMode) return;
-    {
-        auto& screen = platform_.screen();
-        auto guard = screen.lock();
-        screen.pixels.fill(0);
-        ++screen.changeCount;
-    }
+    blankScreen();
     platform_.showGraphicsScreen();
     state_.textColour = 15;
     state_.cursorRow = 1;
@@ -116,12 +118,7 @@ void Console::setScreenMode(std::int16_t mode) {
 void Console::clearScreen() {
     enterCall();
     requireGraphicsScreen(site::kClearScreen);
-    {
-        auto& screen = platform_.screen();
-        auto guard = screen.lock();
-        screen.pixels.fill(0);
-        ++screen.changeCount;
-    }
+    blankScreen();
     state_.cursorRow = 1;
     state_.cursorColumn = 1;
 }

@@ -69,6 +69,8 @@ private:
     // Waits until the player has played everything queued, unless a stop comes from outside.
     void waitForMusicToFinish();
     void requireGraphicsScreen(std::uint16_t operation);
+    // Every pixel to colour 0.
+    void blankScreen();
     void printPicture(std::string_view picture, PictureValue value);
     // "*Break*" at the cursor, then the closing sequence; exit status 0.
     [[noreturn]] void actOnBreak();
