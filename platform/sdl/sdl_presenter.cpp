@@ -4,6 +4,7 @@
 
 #include "platform/palette.h"
 #include "platform/sdl/picture_fit.h"
+#include "platform/sdl/window_icon.h"
 
 namespace platform::sdl {
 
@@ -34,6 +35,7 @@ std::unique_ptr<SdlPresenter> SdlPresenter::open(std::string_view title, std::st
         error = sdlFailure("cannot create the window");
         return nullptr;
     }
+    setWindowIcon(presenter->window_);
     // No vsync: the event loop paces the frames itself.
     presenter->renderer_ = SDL_CreateRenderer(presenter->window_, -1, 0);
     if (presenter->renderer_ == nullptr) {
@@ -113,6 +115,8 @@ void SdlPresenter::toggleFullscreen() {
     const bool wanted = !fullscreen_;
     const Uint32 mode = wanted ? Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP} : Uint32{0};
     if (SDL_SetWindowFullscreen(window_, mode) == 0) fullscreen_ = wanted;
+    // The pointer has nothing to point at on the screen: hidden in full screen, back in a window.
+    SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
     stale_ = true;
 }
 

@@ -383,6 +383,8 @@ class ClosingTests(ProgramWindowTest):
     def test_closing_the_window_at_the_prompt_ends_with_status_zero(self):
         run, window = self.start()
         self.wait_for_prompt(run, window)
+        # The window carries its own icon, the desktop entry's picture.
+        self.assertIn("Icon (48 x 48)", self.server.tool("xprop", "-id", str(window), "_NET_WM_ICON"))
         run.close(window)
         run.expect_exit(0, timeout_seconds=EXIT_SECONDS)
 
