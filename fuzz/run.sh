@@ -18,12 +18,19 @@ artifacts="$build/artifacts"
 mkdir -p "$corpus" "$artifacts"
 cp -n "$here"/seeds/* "$corpus"/ 2>/dev/null || true
 
-"$build/music_reader_fuzz" "$corpus" \
+# The fuzzer's progress lines go to a log; its last lines are shown when it finds something.
+log="$build/fuzz.log"
+if ! "$build/music_reader_fuzz" "$corpus" \
   -dict="$here/music.dict" \
   -max_total_time="$seconds" \
   -timeout=10 \
   -rss_limit_mb=2048 \
   -max_len=4096 \
   -print_final_stats=1 \
-  -artifact_prefix="$artifacts/"
+  -artifact_prefix="$artifacts/" 2>"$log"; then
+  tail -n 60 "$log" >&2
+  echo "music_reader_fuzz: a finding; the input is in $artifacts" >&2
+  exit 1
+fi
+grep -E '^stat::number_of_executed_units' "$log" || true
 echo "music_reader_fuzz: no crash, hang or sanitizer report in ${seconds} s"
