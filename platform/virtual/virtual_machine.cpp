@@ -69,6 +69,7 @@ void VirtualMachine::waitForEvent() {
     std::uint64_t next = kNoLimit;
     if (tickSink_ != nullptr) next = nextTickUnits_;
     if (nextScriptKey_ < settings_.keys.size()) next = std::min(next, settings_.keys[nextScriptKey_].atUnits);
+    if (settings_.stopRequestUnits > nowUnits_) next = std::min(next, settings_.stopRequestUnits);
     if (next == kNoLimit && settings_.untilUnits == kNoLimit) throw VirtualMachineStalled{};
     waitUntil(std::max(next, nowUnits_));
     deliverDueKeys();

@@ -41,6 +41,8 @@ struct VirtualMachineSettings {
     // The run stops (VirtualTimeLimitReached) at the first call or wait at or after this time.
     std::uint64_t untilUnits = kNoLimit;
     std::vector<ScriptedKey> keys;  // in time order
+    // From this time on the program is asked to end from outside, as when its window is closed.
+    std::uint64_t stopRequestUnits = kNoLimit;
 };
 
 // Thrown out of the program when virtual time reaches the limit.
@@ -60,7 +62,7 @@ public:
     std::optional<PcKey> takeKey() override;
     void discardKeys() override;
     bool takeBreakRequest() override;
-    bool stopRequested() override { return false; }
+    bool stopRequested() override { return nowUnits_ >= settings_.stopRequestUnits; }
     std::uint64_t readTimeOfDayUnits() override;
     void countEmpty(std::uint32_t counts) override;
     void waitForEvent() override;

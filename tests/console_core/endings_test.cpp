@@ -92,4 +92,37 @@ TEST(Endings, TheBreakKeyEndsTheProgramAtItsNextStepWithItsMessageAndAKey) {
     EXPECT_FALSE(c.machine.graphicsShown());
 }
 
+// Closing the window while the closing sequence waits for its key ends the program with the status the key would
+// have given: 1 after a fatal error, 0 after the break key.
+TEST(Endings, AStopFromOutsideDuringTheClosingSequenceGivesTheStatusOfItsEnding) {
+    platform::virt::VirtualMachineSettings settings;
+    settings.stopRequestUnits = 2 * platform::kUnitsPerSecond;
+    ConsoleOnMachine fatal(settings);
+    fatal.console.setScreenMode(12);
+    EXPECT_EQ(exitStatusOf([&] { fatal.console.setTextColour(99); }), 1);
+    EXPECT_EQ(fatal.machine.nowUnits(), 2 * platform::kUnitsPerSecond);
+
+    settings.keys.push_back({10, {KeyEffect::Kind::BreakKey, {}}});
+    ConsoleOnMachine broken(settings);
+    EXPECT_EQ(exitStatusOf([&] {
+                  broken.console.setScreenMode(12);
+                  broken.console.delayTurn(20);
+                  broken.console.delayTurn(1);
+              }),
+              0);
+    EXPECT_TRUE(rowHasText(broken, 1));  // "*Break*"
+    EXPECT_EQ(broken.machine.nowUnits(), 2 * platform::kUnitsPerSecond);
+}
+
+TEST(Endings, AStopFromOutsideEndsTheProgramAtItsNextCallWithStatusZero) {
+    platform::virt::VirtualMachineSettings settings;
+    settings.stopRequestUnits = 50;
+    ConsoleOnMachine c(settings);
+    c.console.setScreenMode(12);
+    c.console.delayTurn(60);
+    EXPECT_EQ(exitStatusOf([&] { c.console.delayTurn(1); }), 0);
+    EXPECT_EQ(c.machine.nowUnits(), 60u);
+    EXPECT_FALSE(c.machine.graphicsShown());
+}
+
 }  // namespace
