@@ -89,12 +89,16 @@ TEST(Threads, TheSecondVariantsWholeNotesFillTheQueueAndPlayInOrder) {
 
 TEST(Threads, NoEntryIsLostWhenTheStringsMeetThePlayerRunningDry) {
     // Each background string queues one note of 4 + 1 ticks; the player runs dry between many of them and stops
-    // itself on its own thread while the next string is being appended.
+    // itself on its own thread while the next string is being appended. Every 50th string waits for it to have
+    // run dry, so that the restart is met at least that often however the threads are scheduled.
     ThreadedMusic fixture;
     constexpr int kStrings = 400;
     for (int i = 0; i < kStrings; ++i) {
         fixture.music.playMusic(i == 0 ? "mbt255l64msc" : "c");
         if (i % 3 == 0) std::this_thread::sleep_for(std::chrono::microseconds(i % 50));
+        if (i % 50 == 49) {
+            ASSERT_TRUE(fixture.waitUntilSilent());
+        }
     }
     ASSERT_TRUE(fixture.waitUntilSilent());
     const auto divisors = fixture.machine.divisors();
@@ -107,7 +111,7 @@ TEST(Threads, NoEntryIsLostWhenTheStringsMeetThePlayerRunningDry) {
     EXPECT_EQ(notes, static_cast<std::size_t>(kStrings));
     EXPECT_EQ(silences, static_cast<std::size_t>(kStrings));
     EXPECT_EQ(divisors.size(), 2U * kStrings);
-    EXPECT_GE(fixture.machine.speakerOns(), 2U) << "the player ran dry and was started again";
+    EXPECT_GE(fixture.machine.speakerOns(), static_cast<std::size_t>(kStrings / 50)) << "the player ran dry and was started again";
     const auto state = fixture.music.playerState();
     EXPECT_EQ(state.queuedEntries, 0U);
     EXPECT_EQ(state.pendingNotes, 0);
