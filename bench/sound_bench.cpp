@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -37,19 +38,12 @@ std::vector<TickChange> titleTuneChanges() {
 void renderBuffer(platform::ToneSynth& synth, std::span<std::int16_t> out, const std::vector<TickChange>& changes,
                   std::size_t& next) {
     while (!out.empty()) {
-        std::size_t run = out.size();
-        bool changeInBuffer = false;
-        if (next < changes.size()) {
-            const std::uint64_t changeSample =
-                platform::toneSamplePosition(changes[next].tick * platform::kUnitsPerMusicTick);
-            const std::uint64_t position = synth.samplePosition();
-            if (changeSample < position + out.size()) {
-                run = static_cast<std::size_t>(changeSample > position ? changeSample - position : 0);
-                changeInBuffer = true;
-            }
-        }
-        synth.render(out.first(run));
-        out = out.subspan(run);
+        std::uint64_t changeSample = std::numeric_limits<std::uint64_t>::max();
+        if (next < changes.size())
+            changeSample = platform::toneSamplePosition(changes[next].tick * platform::kUnitsPerMusicTick);
+        const std::size_t rendered = synth.renderUpTo(out, changeSample);
+        const bool changeInBuffer = rendered < out.size();
+        out = out.subspan(rendered);
         if (changeInBuffer) {
             const TickChange& change = changes[next++];
             if (change.speakerOff) {

@@ -190,6 +190,14 @@ void ToneSynth::render(std::span<std::int16_t> out) {
     }
 }
 
+std::size_t ToneSynth::renderUpTo(std::span<std::int16_t> out, std::uint64_t eventSample) {
+    std::size_t count = out.size();
+    if (eventSample < samplePosition_ + out.size())
+        count = static_cast<std::size_t>(eventSample > samplePosition_ ? eventSample - samplePosition_ : 0);
+    render(out.first(count));
+    return count;
+}
+
 void ToneSynth::renderChunk(std::span<std::int16_t> out) {
     const std::uint64_t endFine = (samplePosition_ + out.size()) * kFinePerSample;
     while (level_ != 0 && nextEdgeFine_ < endFine) {

@@ -49,6 +49,10 @@ public:
 
     // Renders the next out.size() samples.
     void render(std::span<std::int16_t> out);
+    // Renders the samples of `out` that come before the sample position `eventSample` (all of them when it lies
+    // beyond the buffer) and gives how many it rendered: fewer than out.size() exactly when the event falls
+    // within the buffer (or is overdue), so the caller applies it there and goes on with the rest.
+    [[nodiscard]] std::size_t renderUpTo(std::span<std::int16_t> out, std::uint64_t eventSample);
 
     // Samples rendered so far.
     [[nodiscard]] std::uint64_t samplePosition() const { return samplePosition_; }

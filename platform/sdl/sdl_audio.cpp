@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -230,20 +231,14 @@ void SdlAudio::fillBuffer(std::span<std::int16_t> out) {
         std::fill(out.begin(), out.end(), std::int16_t{0});
     } else {
         while (!out.empty()) {
-            const std::uint64_t position = synth_.samplePosition();
-            std::size_t run = out.size();
-            bool tickInBuffer = false;
+            std::uint64_t tickSample = std::numeric_limits<std::uint64_t>::max();
             if (sink_ != nullptr) {
                 const std::uint64_t ticksAhead = ticksDone_ + 1 - originTicks_;
-                const std::uint64_t tickSample =
-                    tickOriginSample_ + toneSamplePosition(ticksAhead * kUnitsPerMusicTick);
-                if (tickSample < position + out.size()) {
-                    run = static_cast<std::size_t>(tickSample > position ? tickSample - position : 0);
-                    tickInBuffer = true;
-                }
+                tickSample = tickOriginSample_ + toneSamplePosition(ticksAhead * kUnitsPerMusicTick);
             }
-            synth_.render(out.first(run));
-            out = out.subspan(run);
+            const std::size_t rendered = synth_.renderUpTo(out, tickSample);
+            const bool tickInBuffer = rendered < out.size();
+            out = out.subspan(rendered);
             if (tickInBuffer) {
                 ++ticksDone_;
                 // Tone calls from inside the tick land on this very sample.
