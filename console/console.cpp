@@ -181,6 +181,12 @@ void Console::delayTurn(std::uint16_t counts) {
     platform_.countEmpty(counts);
 }
 
+// The first turn's checks here; the platform makes the further turns only where their checks would find nothing.
+std::uint32_t Console::delayTurns(std::uint16_t counts, std::uint32_t turns) {
+    enterCall();
+    return platform_.countEmptyTurns(counts, turns);
+}
+
 void Console::endProgram() {
     enterCall();
     endWithStatus(0, true);

@@ -47,6 +47,7 @@ public:
     std::string readKey() override;
     void playMusic(std::string_view text) override;
     void delayTurn(std::uint16_t counts) override;
+    std::uint32_t delayTurns(std::uint16_t counts, std::uint32_t turns) override;
     [[noreturn]] void endProgram() override;
 
     // The fatal-error report: the message and its location, the closing sequence, exit status 1.

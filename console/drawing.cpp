@@ -14,20 +14,24 @@ void plotPixel(platform::IndexedPixels& pixels, int x, int y, std::uint8_t colou
     pixels[platform::ScreenBuffer::indexOf(x, y)] = colour;
 }
 
-void drawCircleOutline(platform::IndexedPixels& pixels, int centreX, int centreY, std::int32_t r, std::uint8_t colour) {
-    // The midpoint walk over the first octant, in integers; each step plots its eight mirror points in this order.
+namespace {
+
+// The midpoint walk over the first octant, in integers; each step plots its eight mirror points in this order
+// through `plot`.
+template <typename Plot>
+void walkCircle(int centreX, int centreY, std::int32_t r, Plot&& plot) {
     std::int32_t px = 0;
     std::int32_t py = r;
     std::int32_t d = 1 - r;
     for (;;) {
-        plotPixel(pixels, centreX + py, centreY - px, colour);
-        plotPixel(pixels, centreX - px, centreY - py, colour);
-        plotPixel(pixels, centreX - py, centreY + px, colour);
-        plotPixel(pixels, centreX + px, centreY + py, colour);
-        plotPixel(pixels, centreX + px, centreY - py, colour);
-        plotPixel(pixels, centreX - py, centreY - px, colour);
-        plotPixel(pixels, centreX - px, centreY + py, colour);
-        plotPixel(pixels, centreX + py, centreY + px, colour);
+        plot(centreX + py, centreY - px);
+        plot(centreX - px, centreY - py);
+        plot(centreX - py, centreY + px);
+        plot(centreX + px, centreY + py);
+        plot(centreX + px, centreY - py);
+        plot(centreX - py, centreY - px);
+        plot(centreX - px, centreY + py);
+        plot(centreX + py, centreY + px);
         if (px >= py) break;
         if (d >= 0) {
             d = d - 2 * py + 2;
@@ -35,6 +39,20 @@ void drawCircleOutline(platform::IndexedPixels& pixels, int centreX, int centreY
         }
         d = d + 2 * px + 3;
         ++px;
+    }
+}
+
+}  // namespace
+
+void drawCircleOutline(platform::IndexedPixels& pixels, int centreX, int centreY, std::int32_t r, std::uint8_t colour) {
+    // Every point lies within r of the centre on both axes, so the square around the circle decides: wholly off
+    // the screen draws nothing, wholly on it needs no check per point, and only a circle crossing an edge does.
+    const int left = centreX - r, right = centreX + r, top = centreY - r, bottom = centreY + r;
+    if (right < 0 || left >= kScreenWidth || bottom < 0 || top >= kScreenHeight) return;
+    if (left >= 0 && right < kScreenWidth && top >= 0 && bottom < kScreenHeight) {
+        walkCircle(centreX, centreY, r, [&](int x, int y) { pixels[platform::ScreenBuffer::indexOf(x, y)] = colour; });
+    } else {
+        walkCircle(centreX, centreY, r, [&](int x, int y) { plotPixel(pixels, x, y, colour); });
     }
 }
 

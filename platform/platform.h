@@ -63,6 +63,14 @@ public:
     // Performs `counts` empty counts of a busy loop (really performed on the real backend; accounted on the
     // virtual machine).
     virtual void countEmpty(std::uint32_t counts) = 0;
+    // One turn of the program's delay loop, `counts` empty counts, and up to `turns` - 1 of the turns after it
+    // whose start (the break check, the stop, the call boundary) the backend knows can find nothing new. Returns
+    // how many turns were made, 1 to `turns`. Here each turn is really performed, one per call; the virtual
+    // machine accounts a run of quiet turns in one step.
+    virtual std::uint32_t countEmptyTurns(std::uint32_t counts, std::uint32_t /*turns*/) {
+        countEmpty(counts);
+        return 1;
+    }
 
     // --- Waiting -------------------------------------------------------------------------------------------------
     // Gives up the processor until something may have changed: a key, a music tick, a stop request. May return

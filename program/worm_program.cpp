@@ -1,6 +1,8 @@
 #include "program/worm_program.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "program/key_commands.h"
 #include "program/title_screen.h"
@@ -25,7 +27,13 @@ float calibrateDelay(console::ConsoleServices& console) {
 
 void delayPass(console::ConsoleServices& console, const WormState& worm) {
     const auto counts = static_cast<std::uint16_t>(worm.delayCount);
-    for (float turn = 1.0f; turn <= worm.calibrationFactor; turn += 1.0f) console.delayTurn(counts);
+    // The console may make several of the turns in one call; the counter still steps through each whole number
+    // (the factor is whole-valued and far below the 2^24 where single precision stops counting).
+    float turn = 1.0f;
+    while (turn <= worm.calibrationFactor) {
+        const auto turnsLeft = static_cast<std::uint32_t>(worm.calibrationFactor - turn) + 1;
+        turn += static_cast<float>(std::max<std::uint32_t>(console.delayTurns(counts, turnsLeft), 1));
+    }
 }
 
 void runWormProgram(console::ConsoleServices& console, PassObserver* observer) {

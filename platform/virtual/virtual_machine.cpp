@@ -56,6 +56,26 @@ std::uint64_t VirtualMachine::readTimeOfDayUnits() {
 
 void VirtualMachine::countEmpty(std::uint32_t counts) { advanceTo(nowUnits_ + counts * settings_.countCostUnits); }
 
+std::uint64_t VirtualMachine::nextEventUnits() const {
+    std::uint64_t next = std::min(settings_.untilUnits, settings_.stopRequestUnits);
+    if (tickSink_ != nullptr) next = std::min(next, nextTickUnits_);
+    if (nextScriptKey_ < settings_.keys.size()) next = std::min(next, settings_.keys[nextScriptKey_].atUnits);
+    if (callStartObserver_) next = std::min(next, observerDueUnits_);
+    return next;
+}
+
+// The first turn is always made, whatever happens in it. Every further turn in the run ends before the next event,
+// so its start would see the same machine as the turn before: no key to deliver, no break, no stop, no limit.
+std::uint32_t VirtualMachine::countEmptyTurns(std::uint32_t counts, std::uint32_t turns) {
+    const std::uint64_t turnUnits = counts * settings_.countCostUnits;
+    const std::uint64_t next = nextEventUnits();
+    std::uint64_t quietTurns = 0;
+    if (next > nowUnits_) quietTurns = turnUnits == 0 ? turns : (next - nowUnits_ - 1) / turnUnits;
+    quietTurns = std::clamp<std::uint64_t>(quietTurns, 1, std::max<std::uint32_t>(turns, 1));
+    advanceTo(nowUnits_ + quietTurns * turnUnits);
+    return static_cast<std::uint32_t>(quietTurns);
+}
+
 void VirtualMachine::waitUntil(std::uint64_t targetUnits) {
     if (targetUnits >= settings_.untilUnits) {
         advanceTo(settings_.untilUnits);
@@ -85,7 +105,7 @@ void VirtualMachine::startMusicTicks(MusicTickSink& sink) {
 void VirtualMachine::stopMusicTicks() { tickSink_ = nullptr; }
 
 void VirtualMachine::atCallStart() {
-    if (callStartObserver_) callStartObserver_(nowUnits_);
+    if (callStartObserver_ && nowUnits_ >= observerDueUnits_) observerDueUnits_ = callStartObserver_(nowUnits_);
     if (nowUnits_ >= settings_.untilUnits) throw VirtualTimeLimitReached{};
 }
 

@@ -3,7 +3,8 @@
 //
 // Virtual time counts timer units (1/1193180 s) since the run began. Reading the clock costs `readCostUnits` after
 // the reading is taken, one empty count of the delay `countCostUnits`; nothing else costs time. Waits jump straight
-// to the next event (a music tick, a scripted key, the time limit).
+// to the next event (a music tick, a scripted key, the time limit), and so do the turns of the program's delay that
+// end before it (countEmptyTurns).
 #pragma once
 
 #include <cstdint>
@@ -65,6 +66,7 @@ public:
     bool stopRequested() override { return nowUnits_ >= settings_.stopRequestUnits; }
     std::uint64_t readTimeOfDayUnits() override;
     void countEmpty(std::uint32_t counts) override;
+    std::uint32_t countEmptyTurns(std::uint32_t counts, std::uint32_t turns) override;
     void waitForEvent() override;
     void sleepUnits(std::uint64_t units) override;
     ToneOutput& toneOutput() override { return tones_; }
@@ -85,8 +87,14 @@ public:
     [[nodiscard]] std::size_t keysDropped() const { return keysDropped_; }
     [[nodiscard]] std::size_t keysQueued() const { return keyQueue_.size(); }
 
-    // Called at the start of every console call with the virtual time, before the time limit is checked.
-    void setCallStartObserver(std::function<void(std::uint64_t nowUnits)> observer) { callStartObserver_ = std::move(observer); }
+    // Called at the start of a console call with the virtual time, before the time limit is checked, at the first
+    // call and then at the first call at or after the time it returned (kNoLimit: never again). Until that time the
+    // observer has nothing to do, so the turns of a delay before it may be accounted together.
+    using CallStartObserver = std::function<std::uint64_t(std::uint64_t nowUnits)>;
+    void setCallStartObserver(CallStartObserver observer) {
+        callStartObserver_ = std::move(observer);
+        observerDueUnits_ = 0;
+    }
     // Whether diagnostics are also written to standard error (off by default, for tests).
     void setEchoDiagnostics(bool echo) { echoDiagnostics_ = echo; }
 
@@ -113,6 +121,9 @@ private:
     void deliverDueKeys();
     // Advances to `targetUnits`, or to the limit and out of the run when the target lies at or beyond it.
     void waitUntil(std::uint64_t targetUnits);
+    // The first time at which a call start could find something new: a music tick, a scripted key, the stop, the
+    // time limit, the observer's next time.
+    [[nodiscard]] std::uint64_t nextEventUnits() const;
 
     VirtualMachineSettings settings_;
     ScreenBuffer screen_;
@@ -128,7 +139,8 @@ private:
     std::size_t keysDropped_ = 0;
     std::vector<std::string> diagnostics_;
     bool echoDiagnostics_ = false;
-    std::function<void(std::uint64_t)> callStartObserver_;
+    CallStartObserver callStartObserver_;
+    std::uint64_t observerDueUnits_ = kNoLimit;
 };
 
 }  // namespace platform::virt

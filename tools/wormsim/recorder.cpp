@@ -1,5 +1,6 @@
 #include "tools/wormsim/recorder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -219,8 +220,12 @@ int runRecorder(int argc, const char* const* argv, const ProgramBuild& build) {
         settings.keys = std::move(script.keys);
     }
 
+    // A trace of an hour is a gigabyte and more: a large buffer keeps the writes few.
+    std::vector<char> traceBuffer;
     std::ofstream trace;
     if (!options.tracePath.empty()) {
+        traceBuffer.resize(std::size_t{1} << 20);
+        trace.rdbuf()->pubsetbuf(traceBuffer.data(), static_cast<std::streamsize>(traceBuffer.size()));
         trace.open(options.tracePath);
         if (!trace) {
             std::cerr << "wormsim: cannot write the trace " << options.tracePath << '\n';
@@ -231,22 +236,33 @@ int runRecorder(int argc, const char* const* argv, const ProgramBuild& build) {
     platform::virt::VirtualMachine machine(settings);
     machine.setEchoDiagnostics(true);
     std::string outputError;
-    machine.setCallStartObserver([&](std::uint64_t nowUnits) {
-        for (auto& png : options.timedPngs) {
-            if (png.written || nowUnits < png.atUnits) continue;
-            png.written = true;
-            const std::string error = platform::virt::writeScreenPng(machine.pixels(), png.path);
-            if (!error.empty() && outputError.empty()) outputError = error;
-        }
-    });
+    // The run pays only for what was asked: the observer watches the call starts only for timed screenshots, and
+    // the program goes through the tracing console only for a trace.
+    if (!options.timedPngs.empty()) {
+        machine.setCallStartObserver([&](std::uint64_t nowUnits) {
+            std::uint64_t nextUnits = platform::virt::kNoLimit;
+            for (auto& png : options.timedPngs) {
+                if (png.written) continue;
+                if (nowUnits < png.atUnits) {
+                    nextUnits = std::min(nextUnits, png.atUnits);
+                    continue;
+                }
+                png.written = true;
+                const std::string error = platform::virt::writeScreenPng(machine.pixels(), png.path);
+                if (!error.empty() && outputError.empty()) outputError = error;
+            }
+            return nextUnits;
+        });
+    }
 
     console::Console console(machine, build.moduleName);
-    std::ostream nullStream(nullptr);
-    TracingConsole traced(console, options.tracePath.empty() ? nullStream : trace, [&] { return machine.nowUnits(); });
+    std::optional<TracingConsole> traced;
+    if (trace.is_open()) traced.emplace(console, trace, [&] { return machine.nowUnits(); });
+    console::ConsoleServices& services = traced ? static_cast<console::ConsoleServices&>(*traced) : console;
 
     int exitStatus = 0;
     try {
-        exitStatus = program::runToExitStatus(traced);
+        exitStatus = program::runToExitStatus(services);
         if (trace.is_open()) trace << machine.nowUnits() << " exit " << exitStatus << '\n';
     } catch (const platform::virt::VirtualTimeLimitReached&) {
         if (trace.is_open()) trace << machine.nowUnits() << " until\n";

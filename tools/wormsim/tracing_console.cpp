@@ -1,5 +1,6 @@
 #include "tools/wormsim/tracing_console.h"
 
+#include <charconv>
 #include <exception>
 
 #include "tools/wormsim/trace_format.h"
@@ -10,44 +11,83 @@ TracingConsole::TracingConsole(console::ConsoleServices& inner, std::ostream& ou
                                std::function<std::uint64_t()> nowUnits)
     : inner_(inner), out_(out), nowUnits_(std::move(nowUnits)) {}
 
-std::ostream& TracingConsole::begin(const char* operation) { return out_ << nowUnits_() << ' ' << operation; }
+// A line is put together in one string and written to the stream whole: one stream operation per line, not one
+// per field.
+void TracingConsole::appendNumber(std::int64_t value) {
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    line_.append(digits, result.ptr);
+}
+
+void TracingConsole::begin(const char* operation) {
+    line_.clear();
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, nowUnits_());
+    line_.append(digits, result.ptr);
+    line_ += ' ';
+    line_ += operation;
+}
+
+TracingConsole& TracingConsole::arg(std::int64_t value) {
+    line_ += ' ';
+    appendNumber(value);
+    return *this;
+}
+
+TracingConsole& TracingConsole::arg(std::string_view formatted) {
+    line_ += ' ';
+    line_ += formatted;
+    return *this;
+}
+
+void TracingConsole::end() {
+    line_ += '\n';
+    out_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
+}
 
 void TracingConsole::setScreenMode(std::int16_t mode) {
-    begin("setScreenMode") << ' ' << mode << '\n';
+    begin("setScreenMode");
+    arg(mode).end();
     inner_.setScreenMode(mode);
 }
 
 void TracingConsole::clearScreen() {
-    begin("clearScreen") << '\n';
+    begin("clearScreen");
+    end();
     inner_.clearScreen();
 }
 
 void TracingConsole::drawCircle(std::int16_t x, std::int16_t y, float radius, std::int16_t colour) {
-    begin("drawCircle") << ' ' << x << ' ' << y << ' ' << formatReal(radius) << ' ' << colour << '\n';
+    begin("drawCircle");
+    arg(x).arg(y).arg(formatReal(radius)).arg(colour).end();
     inner_.drawCircle(x, y, radius, colour);
 }
 
 void TracingConsole::plotPoint(std::int16_t x, std::int16_t y, std::int16_t colour) {
-    begin("plotPoint") << ' ' << x << ' ' << y << ' ' << colour << '\n';
+    begin("plotPoint");
+    arg(x).arg(y).arg(colour).end();
     inner_.plotPoint(x, y, colour);
 }
 
 void TracingConsole::fillBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::int16_t colour) {
-    begin("fillBox") << ' ' << x1 << ' ' << y1 << ' ' << x2 << ' ' << y2 << ' ' << colour << '\n';
+    begin("fillBox");
+    arg(x1).arg(y1).arg(x2).arg(y2).arg(colour).end();
     inner_.fillBox(x1, y1, x2, y2, colour);
 }
 
 // An operation with a result writes its line once the result is known; when the call ends the program instead,
-// the line stands without a result.
+// the line stands without a result. The line is kept aside over the call: nothing the call does can trace.
 template <typename Call, typename Format>
 auto TracingConsole::withResult(const char* operation, Call&& call, Format&& format) {
-    std::ostream& line = begin(operation);
+    begin(operation);
     try {
         auto result = call();
-        line << " = " << format(result) << '\n';
+        line_ += " = ";
+        line_ += format(result);
+        end();
         return result;
     } catch (...) {
-        line << '\n';
+        end();
         throw;
     }
 }
@@ -61,32 +101,38 @@ float TracingConsole::randomUnit() {
 }
 
 void TracingConsole::seedRandom(double seed) {
-    begin("seedRandom") << ' ' << formatReal(seed) << '\n';
+    begin("seedRandom");
+    arg(formatReal(seed)).end();
     inner_.seedRandom(seed);
 }
 
 void TracingConsole::setTextColour(std::int16_t colour) {
-    begin("setTextColour") << ' ' << colour << '\n';
+    begin("setTextColour");
+    arg(colour).end();
     inner_.setTextColour(colour);
 }
 
 void TracingConsole::locateCursor(std::int16_t row, std::int16_t column) {
-    begin("locateCursor") << ' ' << row << ' ' << column << '\n';
+    begin("locateCursor");
+    arg(row).arg(column).end();
     inner_.locateCursor(row, column);
 }
 
 void TracingConsole::printLine(std::string_view text) {
-    begin("printLine") << ' ' << quoteBytes(text) << '\n';
+    begin("printLine");
+    arg(quoteBytes(text)).end();
     inner_.printLine(text);
 }
 
 void TracingConsole::printUsing(std::string_view picture, std::int16_t value) {
-    begin("printUsing") << ' ' << quoteBytes(picture) << ' ' << value << '\n';
+    begin("printUsing");
+    arg(quoteBytes(picture)).arg(value).end();
     inner_.printUsing(picture, value);
 }
 
 void TracingConsole::printUsing(std::string_view picture, float value) {
-    begin("printUsing") << ' ' << quoteBytes(picture) << ' ' << formatReal(value) << '\n';
+    begin("printUsing");
+    arg(quoteBytes(picture)).arg(formatReal(value)).end();
     inner_.printUsing(picture, value);
 }
 
@@ -95,14 +141,20 @@ std::string TracingConsole::readKey() {
 }
 
 void TracingConsole::playMusic(std::string_view text) {
-    begin("playMusic") << ' ' << quoteBytes(text) << '\n';
+    begin("playMusic");
+    arg(quoteBytes(text)).end();
     inner_.playMusic(text);
 }
 
 void TracingConsole::delayTurn(std::uint16_t counts) { inner_.delayTurn(counts); }
 
+std::uint32_t TracingConsole::delayTurns(std::uint16_t counts, std::uint32_t turns) {
+    return inner_.delayTurns(counts, turns);
+}
+
 void TracingConsole::endProgram() {
-    begin("endProgram") << '\n';
+    begin("endProgram");
+    end();
     inner_.endProgram();
     std::terminate();  // endProgram never returns
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 #include <ostream>
+#include <string>
+#include <string_view>
 
 #include "console/console_services.h"
 
@@ -30,11 +32,16 @@ public:
     std::string readKey() override;
     void playMusic(std::string_view text) override;
     void delayTurn(std::uint16_t counts) override;  // not traced: it is the program's own busy loop
+    std::uint32_t delayTurns(std::uint16_t counts, std::uint32_t turns) override;  // nor this
     [[noreturn]] void endProgram() override;
 
 private:
-    // Starts a line with the time and the operation's name; arguments follow through arg().
-    std::ostream& begin(const char* operation);
+    // Starts a line with the time and the operation's name; arguments follow through arg(), and end() writes it.
+    void begin(const char* operation);
+    TracingConsole& arg(std::int64_t value);
+    TracingConsole& arg(std::string_view formatted);
+    void end();
+    void appendNumber(std::int64_t value);
     // Runs `call` and writes its result with `format` on the line.
     template <typename Call, typename Format>
     auto withResult(const char* operation, Call&& call, Format&& format);
@@ -42,6 +49,7 @@ private:
     console::ConsoleServices& inner_;
     std::ostream& out_;
     std::function<std::uint64_t()> nowUnits_;
+    std::string line_;
 };
 
 }  // namespace recorder
