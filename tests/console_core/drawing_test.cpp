@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <memory>
 #include <set>
 #include <utility>
+#include <vector>
 
+#include "console/drawing.h"
 #include "console_fixture.h"
 
 namespace {
@@ -58,6 +63,54 @@ TEST(Circle, AtTheCornerDrawsOnlyTheQuarterOnScreen) {
     EXPECT_EQ(corner.countPixels(7), onScreenQuarter);
     EXPECT_EQ(corner.pixel(5, 0), 7);
     EXPECT_EQ(corner.pixel(0, 5), 7);
+}
+
+// A circle near or over an edge sets exactly the on-screen points of the same circle drawn in the middle: touching
+// an edge from inside, crossing it by one pixel, showing only its outermost point, and lying just off it. The
+// screen lies between guard bytes, so a point written one row or column off the screen shows.
+TEST(Circle, NearTheEdgesDrawsExactlyTheOnScreenPartOfTheWalk) {
+    struct GuardedScreen {
+        std::array<std::uint8_t, 2048> before{};
+        platform::IndexedPixels pixels{};
+        std::array<std::uint8_t, 2048> after{};
+    };
+    using Point = std::pair<int, int>;
+    const int w = platform::kScreenWidth, h = platform::kScreenHeight;
+    const auto setPixels = [&](const GuardedScreen& screen) {
+        std::set<Point> points;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (screen.pixels[platform::ScreenBuffer::indexOf(x, y)] == 6) points.insert({x, y});
+        return points;
+    };
+    for (const int r : {0, 1, 5, 20, 40}) {
+        auto middle = std::make_unique<GuardedScreen>();
+        console::drawCircleOutline(middle->pixels, 320, 240, r, 6);
+        std::set<Point> offsets;
+        for (const auto& [x, y] : setPixels(*middle)) offsets.insert({x - 320, y - 240});
+
+        const std::vector<Point> centres{
+            {r, 240}, {r - 1, 240}, {-r, 240}, {-r - 1, 240},                  // the left edge
+            {w - 1 - r, 240}, {w - r, 240}, {w - 1 + r, 240}, {w + r, 240},    // the right edge
+            {320, r}, {320, r - 1}, {320, -r}, {320, -r - 1},                  // the top
+            {320, h - 1 - r}, {320, h - r}, {320, h - 1 + r}, {320, h + r},    // the bottom
+            {r, r}, {0, 0}, {w - 1, h - 1}, {-r - 1, -r - 1}, {-32768, 32767},  // corners and far away
+        };
+        for (const auto& [cx, cy] : centres) {
+            auto screen = std::make_unique<GuardedScreen>();
+            console::drawCircleOutline(screen->pixels, cx, cy, r, 6);
+            std::set<Point> expected;
+            for (const auto& [dx, dy] : offsets) {
+                const int x = cx + dx, y = cy + dy;
+                if (x >= 0 && x < w && y >= 0 && y < h) expected.insert({x, y});
+            }
+            EXPECT_EQ(setPixels(*screen), expected) << "r " << r << " at " << cx << "," << cy;
+            const auto untouched = [](const auto& guard) {
+                return std::all_of(guard.begin(), guard.end(), [](std::uint8_t b) { return b == 0; });
+            };
+            EXPECT_TRUE(untouched(screen->before) && untouched(screen->after)) << "r " << r << " at " << cx << "," << cy;
+        }
+    }
 }
 
 TEST(Circle, ColoursAboveFifteenDrawInFifteen) {
