@@ -16,22 +16,14 @@ void plotPixel(platform::IndexedPixels& pixels, int x, int y, std::uint8_t colou
 
 namespace {
 
-// The midpoint walk over the first octant, in integers; each step plots its eight mirror points in this order
-// through `plot`.
-template <typename Plot>
-void walkCircle(int centreX, int centreY, std::int32_t r, Plot&& plot) {
+// The midpoint walk over the first octant, in integers: `visit(px, py)` for each of its points, from (0, r) on.
+template <typename Visit>
+void walkOctant(std::int32_t r, Visit&& visit) {
     std::int32_t px = 0;
     std::int32_t py = r;
     std::int32_t d = 1 - r;
     for (;;) {
-        plot(centreX + py, centreY - px);
-        plot(centreX - px, centreY - py);
-        plot(centreX - py, centreY + px);
-        plot(centreX + px, centreY + py);
-        plot(centreX + px, centreY - py);
-        plot(centreX - py, centreY - px);
-        plot(centreX - px, centreY + py);
-        plot(centreX + py, centreY + px);
+        visit(px, py);
         if (px >= py) break;
         if (d >= 0) {
             d = d - 2 * py + 2;
@@ -50,9 +42,31 @@ void drawCircleOutline(platform::IndexedPixels& pixels, int centreX, int centreY
     const int left = centreX - r, right = centreX + r, top = centreY - r, bottom = centreY + r;
     if (right < 0 || left >= kScreenWidth || bottom < 0 || top >= kScreenHeight) return;
     if (left >= 0 && right < kScreenWidth && top >= 0 && bottom < kScreenHeight) {
-        walkCircle(centreX, centreY, r, [&](int x, int y) { pixels[platform::ScreenBuffer::indexOf(x, y)] = colour; });
+        // Each octant point and its seven mirrors as offsets from the centre's pixel, in the order below.
+        std::uint8_t* const screen = pixels.data();
+        const std::ptrdiff_t centre = static_cast<std::ptrdiff_t>(platform::ScreenBuffer::indexOf(centreX, centreY));
+        walkOctant(r, [&](std::ptrdiff_t px, std::ptrdiff_t py) {
+            const std::ptrdiff_t pxRows = px * kScreenWidth, pyRows = py * kScreenWidth;
+            screen[centre - pxRows + py] = colour;
+            screen[centre - pyRows - px] = colour;
+            screen[centre + pxRows - py] = colour;
+            screen[centre + pyRows + px] = colour;
+            screen[centre - pyRows + px] = colour;
+            screen[centre - pxRows - py] = colour;
+            screen[centre + pyRows - px] = colour;
+            screen[centre + pxRows + py] = colour;
+        });
     } else {
-        walkCircle(centreX, centreY, r, [&](int x, int y) { plotPixel(pixels, x, y, colour); });
+        walkOctant(r, [&](int px, int py) {
+            plotPixel(pixels, centreX + py, centreY - px, colour);
+            plotPixel(pixels, centreX - px, centreY - py, colour);
+            plotPixel(pixels, centreX - py, centreY + px, colour);
+            plotPixel(pixels, centreX + px, centreY + py, colour);
+            plotPixel(pixels, centreX + px, centreY - py, colour);
+            plotPixel(pixels, centreX - py, centreY - px, colour);
+            plotPixel(pixels, centreX - px, centreY + py, colour);
+            plotPixel(pixels, centreX + py, centreY + px, colour);
+        });
     }
 }
 
