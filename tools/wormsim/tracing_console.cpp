@@ -11,26 +11,28 @@ TracingConsole::TracingConsole(console::ConsoleServices& inner, std::ostream& ou
                                std::function<std::uint64_t()> nowUnits)
     : inner_(inner), out_(out), nowUnits_(std::move(nowUnits)) {}
 
-// A line is put together in one string and written to the stream whole: one stream operation per line, not one
-// per field.
-void TracingConsole::appendNumber(std::int64_t value) {
+namespace {
+
+void appendNumber(std::string& line, auto value) {
     char digits[24];
     const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    line_.append(digits, result.ptr);
+    line.append(digits, result.ptr);
 }
 
+}  // namespace
+
+// A line is put together in one string and written to the stream whole: one stream operation per line, not one
+// per field.
 void TracingConsole::begin(const char* operation) {
     line_.clear();
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, nowUnits_());
-    line_.append(digits, result.ptr);
+    appendNumber(line_, nowUnits_());
     line_ += ' ';
     line_ += operation;
 }
 
 TracingConsole& TracingConsole::arg(std::int64_t value) {
     line_ += ' ';
-    appendNumber(value);
+    appendNumber(line_, value);
     return *this;
 }
 

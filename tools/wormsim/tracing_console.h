@@ -41,7 +41,6 @@ private:
     TracingConsole& arg(std::int64_t value);
     TracingConsole& arg(std::string_view formatted);
     void end();
-    void appendNumber(std::int64_t value);
     // Runs `call` and writes its result with `format` on the line.
     template <typename Call, typename Format>
     auto withResult(const char* operation, Call&& call, Format&& format);
