@@ -83,6 +83,7 @@ MusicReader::Step MusicReader::readCommand() {
 MusicReader::Step MusicReader::readNote(char letter) {
     const std::size_t letterIndex = static_cast<std::size_t>(letter - 'A');
     std::uint8_t semitone = kSemitoneOfLetter[letterIndex];
+    const std::size_t beforeBlanks = source_.position();
     source_.skipBlanks();
     const auto accidental = source_.peek();
     if (accidental == '#' || accidental == '+') {
@@ -95,6 +96,8 @@ MusicReader::Step MusicReader::readNote(char letter) {
         if (letter == 'C' || letter == 'F') fault(FatalMessage::IllegalFunctionCall);
         --semitone;
         source_.advance();
+    } else {
+        source_.rewindTo(beforeBlanks);  // the blanks were not before an accidental; a dot may not follow them
     }
     const auto written = readNumber();
     if (written && *written > kShortestNoteLength) fault(FatalMessage::IllegalFunctionCall);
@@ -104,7 +107,7 @@ MusicReader::Step MusicReader::readNote(char letter) {
 }
 
 MusicReader::Step MusicReader::readMCommand() {
-    source_.skipBlanks();
+    // The second letter follows the M directly.
     const auto second = source_.peek();
     if (!second) fault(FatalMessage::IllegalFunctionCall);
     switch (upperCase(*second)) {
@@ -136,6 +139,7 @@ void MusicReader::openReferencedString() {
 }
 
 std::optional<std::uint16_t> MusicReader::readNumber() {
+    const std::size_t beforeBlanks = source_.position();
     source_.skipBlanks();
     if (source_.peek() == '=') {
         source_.advance();
@@ -143,13 +147,14 @@ std::optional<std::uint16_t> MusicReader::readNumber() {
         if (value == nullptr) fault(FatalMessage::TypeMismatch);
         return static_cast<std::uint16_t>(*value);
     }
-    const std::size_t start = source_.position();
     const auto sign = source_.peek();
     const bool negative = sign == '-';
     if (sign == '+' || sign == '-') source_.advance();
     const auto first = source_.peek();
     if (!first || !isDigit(*first)) {
-        source_.rewindTo(start);  // a sign alone is no number
+        // No number: a sign alone is none, and the blanks belonged to no number either, so what follows them (a
+        // dot, say) is read as the next command.
+        source_.rewindTo(beforeBlanks);
         return std::nullopt;
     }
     std::uint16_t value = 0;
@@ -177,8 +182,8 @@ std::uint16_t MusicReader::requireNumber(std::uint16_t lowest, std::uint16_t hig
 
 std::size_t MusicReader::readDots() {
     std::size_t dots = 0;
+    // The dots follow the note, its length or each other directly.
     for (;;) {
-        source_.skipBlanks();
         if (source_.peek() != '.') return dots;
         source_.advance();
         if (dots < std::numeric_limits<std::size_t>::max()) ++dots;

@@ -1,8 +1,9 @@
 // The reader of playMusic: reads a music string command by command, changes MusicSettings, appends the sounds to
 // the player's queue, starts the player and returns as foreground or background mode asks. One reader per call.
 //
-// Blanks (space, tab) are skipped before every command, accidental, number, dot and the second letter of the M
-// commands; lower-case letters count as upper case. A malformed string ends through MusicHost::musicFault.
+// Blanks (space, tab) are skipped before every command, accidental and number, and nowhere else: the dots follow
+// the note or its length directly, the second letter of an M command follows the M. Lower-case letters count as
+// upper case. A malformed string ends through MusicHost::musicFault.
 #pragma once
 
 #include <cstddef>
@@ -40,7 +41,7 @@ private:
 
     // A number: "=" and a reference, or an optional sign and one to four digits (a fifth when it is the last byte
     // of the string), read as a 16-bit unsigned value; a ";" right after it is consumed. Nothing when no digit (or
-    // "=") follows, and then nothing is consumed but blanks.
+    // "=") follows, and then nothing is consumed, not even the blanks.
     [[nodiscard]] std::optional<std::uint16_t> readNumber();
     // A number that must be there and lie in [lowest, highest].
     [[nodiscard]] std::uint16_t requireNumber(std::uint16_t lowest, std::uint16_t highest);

@@ -121,6 +121,9 @@ inline constexpr const char* kMalformedStrings[] = {
     "t+", "t-", "t;", "t .", "t+c",
     // a fifth digit that does not end the string is read as a command; "," and a second ";" are read again
     "o00003c", "l8,c", "l8;;", "l8 ;", "c;", "c4,d",
+    // blanks come before commands, accidentals and numbers only: dots follow the note or its length directly and
+    // the second letter of M follows the M, so the blank ends the command and the dot or letter is read as one
+    "c4 .", "p4 .", "n10 .", "c. .", "c .", "c# .", "l2n0 .", "m n", "m\tl", "mb m f",
     // references without a table, without a name or without their ";"
     "x", "xa;", "l=a;", "c=n;",
 };

@@ -104,9 +104,9 @@ TEST(Commands, NotesRestsLengthsDotsAndArticulations) {
         {"a-", note(718, 262, 37)},
         {"e-", note(958, 262, 37)},                    // D sharp of octave 4, 1245 Hz
         {"b-8", note(639, 130, 18)},                   // A sharp of octave 4, 1865 Hz
-        {" C 4 . ", note(1139, 393, 55)},              // blanks and upper case
+        {" C 4. ", note(1139, 393, 55)},               // blanks before commands and numbers, upper case
         {"\tT\t255\tc", note(1139, 123, 16)},
-        {"C # 8 .", note(1075, 196, 27)},
+        {"C # 8.", note(1075, 196, 27)},               // and before an accidental
     };
     for (const auto& c : cases) EXPECT_EQ(soundsOf(c.text), c.sounds) << '"' << c.text << '"';
 }
@@ -121,7 +121,7 @@ TEST(Commands, SettingsAndTheNumberRules) {
         {"", {}},
         {"t200l16o2", {200, 16, 2, Articulation::Normal, MusicMode::Foreground}},
         {"ms", {120, 4, 4, Articulation::Staccato, MusicMode::Foreground}},
-        {"m l", {120, 4, 4, Articulation::Legato, MusicMode::Foreground}},
+        {" ml ", {120, 4, 4, Articulation::Legato, MusicMode::Foreground}},
         {"MB", {120, 4, 4, Articulation::Normal, MusicMode::Background}},
         {"mbmf", {}},
         {"t+120", {}},                                    // "+" is skipped

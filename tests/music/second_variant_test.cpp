@@ -170,7 +170,7 @@ TEST(SecondVariantStrings, NotesRestsDotsAndArticulations) {
         {"o4<a>c", joined({note2(1355, 255, 36), note2(1129, 255, 36)})},
         {"d-", note2(1063, 255, 36)},                   // a flat is the sharp below, as in the first variant
         {"e-", note2(951, 255, 36)},
-        {" C # 8 . ", note2(1063, 190, 27)},            // 145 + 72 = 217 ticks
+        {" C # 8. ", note2(1063, 190, 27)},             // 145 + 72 = 217 ticks
     };
     for (const auto& c : cases) EXPECT_EQ(soundsOf2(c.text), c.sounds) << '"' << c.text << '"';
 }
