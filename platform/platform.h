@@ -94,8 +94,9 @@ public:
     }
 
     // --- Call boundary -------------------------------------------------------------------------------------------
-    // Called at the start of every console operation and every turn of the program's delay. The virtual machine
-    // uses it for its time limit and its timed screenshots.
+    // Called at the start of every console operation and every turn of the program's delay (of a run of turns
+    // that countEmptyTurns makes at once, at the first). The virtual machine uses it for its time limit and its
+    // timed screenshots.
     virtual void atCallStart() = 0;
 
     // --- Diagnostics ---------------------------------------------------------------------------------------------
