@@ -3,8 +3,10 @@
 
 #include "console/console.h"
 #include "console/program_end.h"
+#include "platform/inert_platform.h"
 #include "platform/virtual/virtual_machine.h"
 #include "program/run_program.h"
+#include "program/worm_program.h"
 #include "program/worm_step.h"
 
 namespace {
@@ -55,6 +57,43 @@ void virtualMachineRun(benchmark::State& state) {
         benchmark::Counter(10.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(virtualMachineRun)->Unit(benchmark::kMillisecond);
+
+// The delay on a backend that makes every turn on its own, as the real one does: the console's checks and the
+// empty counts of each turn, really performed. The figure per turn is the time over 1000 turns.
+class CountingPlatform final : public platform::InertPlatform {
+public:
+    void countEmpty(std::uint32_t counts) override {
+        for (std::uint32_t count = 0; count < counts; ++count) asm volatile("" ::: "memory");
+    }
+    platform::ToneOutput& toneOutput() override { return tones_; }
+    void startMusicTicks(platform::MusicTickSink&) override {}
+    void stopMusicTicks() override {}
+    void waitForEvent() override {}
+
+protected:
+    void holdTicks() override {}
+    void releaseTicks() override {}
+
+private:
+    class SilentTones final : public platform::ToneOutput {
+        void setToneDivisor(std::uint16_t) override {}
+        void speakerOn() override {}
+        void speakerOff() override {}
+    } tones_;
+};
+
+void delayTurnsOneByOne(benchmark::State& state) {
+    CountingPlatform machine;
+    console::Console console(machine, "WORM");
+    program::WormState worm;
+    worm.calibrationFactor = 1000.0f;
+    worm.delayCount = 10;
+    for (auto _ : state) program::delayPass(console, worm);
+    state.counters["ns_per_turn"] =
+        benchmark::Counter(1000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate |
+                                                                                 benchmark::Counter::kInvert);
+}
+BENCHMARK(delayTurnsOneByOne);
 
 }  // namespace
 

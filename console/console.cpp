@@ -181,10 +181,15 @@ void Console::delayTurn(std::uint16_t counts) {
     platform_.countEmpty(counts);
 }
 
-// The first turn's checks here; the platform makes the further turns only where their checks would find nothing.
+// Each pass of the loop makes one turn's checks; the platform makes that turn and, where their checks would find
+// nothing, the ones after it. On a backend that makes one turn at a time this is the turn-by-turn loop itself.
 std::uint32_t Console::delayTurns(std::uint16_t counts, std::uint32_t turns) {
-    enterCall();
-    return platform_.countEmptyTurns(counts, turns);
+    std::uint32_t made = 0;
+    do {
+        enterCall();
+        made += platform_.countEmptyTurns(counts, turns - made);
+    } while (made < turns);
+    return made;
 }
 
 void Console::endProgram() {

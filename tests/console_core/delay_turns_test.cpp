@@ -32,7 +32,6 @@ struct Outcome {
     std::vector<platform::virt::ToneEvent> tones;
     std::size_t keysQueued = 0, mostKeysQueued = 0, keysDropped = 0;
     std::vector<std::uint64_t> observedUnits;
-    std::size_t calls = 0;
 };
 
 Outcome runDelay(const DelayCase& delay, bool inRuns) {
@@ -51,7 +50,7 @@ Outcome runDelay(const DelayCase& delay, bool inRuns) {
     try {
         c.console.setScreenMode(12);
         if (delay.music != nullptr) c.console.playMusic(delay.music);
-        for (std::uint32_t made = 0; made < delay.turns; ++outcome.calls) {
+        for (std::uint32_t made = 0; made < delay.turns;) {
             if (inRuns) {
                 const std::uint32_t run = c.console.delayTurns(delay.counts, delay.turns - made);
                 EXPECT_GE(run, 1u);
@@ -162,13 +161,25 @@ TEST(DelayTurns, ShowTheBreakAndReachTheEndsTheCasesAreAbout) {
     }
 }
 
-TEST(DelayTurns, WithNothingAheadOneCallMakesEveryTurn) {
-    const DelayCase quiet = delayOf("quiet", withKeys({}), 10, 5000);
-    EXPECT_EQ(runDelay(quiet, true).calls, 1u);
-    EXPECT_EQ(runDelay(quiet, false).calls, 5000u);
-    // A key due in the middle splits the run where it falls: the turn in which it comes is made alone.
-    const DelayCase keyed = delayOf("keyed", withKeys({{20'005, kLetter}}), 10, 5000);
-    EXPECT_EQ(runDelay(keyed, true).calls, 3u);
+TEST(DelayTurns, TheMachineMakesEveryTurnThatEndsBeforeItsNextEventInOneStep) {
+    platform::virt::VirtualMachine quiet(withKeys({}));
+    EXPECT_EQ(quiet.countEmptyTurns(10, 5000), 5000u);
+    EXPECT_EQ(quiet.nowUnits(), 50'000u);
+
+    platform::virt::VirtualMachine keyed(withKeys({{20'005, kLetter}}));
+    EXPECT_EQ(keyed.countEmptyTurns(10, 5000), 2000u);  // the turns that end before the key
+    EXPECT_EQ(keyed.countEmptyTurns(10, 3000), 1u);     // the turn in which it comes, alone
+    EXPECT_EQ(keyed.countEmptyTurns(10, 2999), 1u);     // and one at a time until a check has taken it in
+    EXPECT_FALSE(keyed.takeBreakRequest());
+    EXPECT_EQ(keyed.countEmptyTurns(10, 2998), 2998u);
+    EXPECT_EQ(keyed.nowUnits(), 50'000u);
+    EXPECT_EQ(keyed.keysQueued(), 1u);
+
+    // The limit: the last turn of a run ends before it, the turn that reaches it is made alone.
+    platform::virt::VirtualMachine limited(withKeys({}, 12'345));
+    EXPECT_EQ(limited.countEmptyTurns(10, 5000), 1234u);
+    EXPECT_EQ(limited.countEmptyTurns(10, 5000), 1u);
+    EXPECT_EQ(limited.nowUnits(), 12'350u);
 }
 
 }  // namespace
