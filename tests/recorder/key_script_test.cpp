@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <string>
 
 #include "tools/wormsim/key_script.h"
 
@@ -20,8 +20,7 @@ TEST(Seconds, AreConvertedToRoundedUnits) {
 }
 
 TEST(KeyScript, ReadsTimesAndKeysSkippingBlanksAndComments) {
-    std::istringstream in("# a comment\n\n1 Right\n1.5 +\n2 Ctrl+Break\n2 F11\n3 Shift+a\n");
-    const auto script = parseKeyScript(in);
+    const auto script = parseKeyScript("# a comment\n\n1 Right\r\n1.5 +\n2 Ctrl+Break\n2 F11\n3 Shift+a");
     ASSERT_EQ(script.error, "");
     ASSERT_EQ(script.keys.size(), 5u);
     EXPECT_EQ(script.keys[0].atUnits, 1193180u);
@@ -40,8 +39,7 @@ TEST(KeyScript, ABadLineIsAnErrorThatNamesIt) {
     for (const Case& c : {Case{"1 Left\n0.5 Right\n", "line 2: "}, Case{"1 Left\nRight\n", "line 2: "},
                           Case{"x Left\n", "line 1: "}, Case{"# c\n1 Shift+1\n", "line 2: "},
                           Case{"1 Nokey\n", "line 1: "}, Case{"1 Ctrl+Ctrl+a\n", "line 1: "}}) {
-        std::istringstream in(c.script);
-        const auto script = parseKeyScript(in);
+        const auto script = parseKeyScript(c.script);
         EXPECT_TRUE(script.keys.empty()) << c.script;
         EXPECT_EQ(script.error.rfind(c.prefix, 0), 0u) << c.script << " -> " << script.error;
     }
