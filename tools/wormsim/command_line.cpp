@@ -22,7 +22,8 @@ constexpr std::string_view kSynopsis =
 
 constexpr std::string_view kOptions =
     "Runs a worm program on the virtual machine until it ends or until --until seconds of virtual time have\n"
-    "passed, and writes what it showed and did. Each option takes its value as --option VALUE or --option=VALUE.\n"
+    "passed, and writes what it showed and did. An option takes its value as the next argument or after an\n"
+    "equals sign, as in --until=8.\n"
     "  --program NAME         the program to run: worm, kevrin, worm2 or kevrin2 (required)\n"
     "  --start HH:MM:SS.hh    the time of day at the start of the run (default 12:00:00.00)\n"
     "  --keys FILE            the key script: one \"SECONDS KEY\" a line\n"

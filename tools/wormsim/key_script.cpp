@@ -122,6 +122,18 @@ KeyScriptParse parseKeyScript(std::string_view text) {
     return std::move(parser.result);
 }
 
+KeyScriptParse parseKeyScript(std::istream& in) {
+    KeyScriptParser parser;
+    std::vector<char> block(64 * 1024);
+    bool refused = false;
+    while (!refused && in) {
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        refused = !parser.feed({block.data(), static_cast<std::size_t>(in.gcount())});
+    }
+    if (!refused) static_cast<void>(parser.finish());
+    return std::move(parser.result);
+}
+
 KeyScriptRead readKeyScript(const std::string& path) {
     KeyScriptRead read;
     const auto cannotRead = [&](int error) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <istream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,8 @@ struct KeyScriptParse {
     std::string error;  // "line N: ..." when the script is refused; the line is quoted as in the trace, its start only
 };
 [[nodiscard]] KeyScriptParse parseKeyScript(std::string_view text);
+// The same, read from a stream a block at a time.
+[[nodiscard]] KeyScriptParse parseKeyScript(std::istream& in);
 
 struct KeyScriptRead {
     std::vector<platform::virt::ScriptedKey> keys;
