@@ -258,6 +258,23 @@ TEST_F(Wormsim, ASpecialFileIsWrittenDirectly) {
     EXPECT_TRUE(S_ISCHR(status.st_mode));
 }
 
+TEST_F(Wormsim, ARunEndedByASignalLeavesNoPartialFile) {
+    fs::create_directories(path("outputs"));
+    std::ofstream(path("outputs/trace")) << "old";
+    for (const char* signal : {"TERM", "INT", "HUP"}) {
+        // The run is far longer than the test: the signal comes while the trace's temporary file is being written.
+        // (set -m: without job control a shell starts background commands with SIGINT ignored.)
+        const std::string command = "set -m; cd " + path("outputs") + " && { timeout -s KILL 60 " + std::string(WORMSIM_PATH) +
+                                    " --program worm --until 100000 --trace trace --tones tones 2>/dev/null & pid=$!; "
+                                    "for i in $(seq 500); do ls -A | grep -q wormsim- && break; sleep 0.02; done; "
+                                    "kill -" + signal + " $pid; wait $pid; echo $? >" + path("status") + "; }";
+        ASSERT_EQ(std::system(command.c_str()), 0) << signal;
+        EXPECT_GT(std::stoi(readFile(path("status"))), 128) << signal;  // ended by the signal, as before
+        EXPECT_EQ(namesIn(path("outputs")), std::set<std::string>{"trace"}) << signal;
+        EXPECT_EQ(readFile(path("outputs/trace")), "old") << signal;
+    }
+}
+
 // A small file system that the test fills up, mounted over a folder of its own (as root only).
 class WormsimOnAFullDisk : public Wormsim {
 protected:

@@ -14,6 +14,7 @@
 #include <streambuf>
 
 #include "tools/wormsim/same_file.h"
+#include "tools/wormsim/temporary_file_cleanup.h"
 
 namespace recorder {
 
@@ -115,7 +116,10 @@ bool OutputFile::open() {
             const int error = errno;
             temporaryPath_.clear();
             failWithSystemError(error);
-        } else if (replacedMode) {
+        } else {
+            static_cast<void>(removeOnSignal(temporaryPath_.c_str()));
+        }
+        if (fd_ >= 0 && replacedMode) {
             static_cast<void>(::fchmod(fd_, *replacedMode));  // keep the replaced file's permissions where allowed
         }
     }
@@ -158,8 +162,13 @@ bool OutputFile::commit() {
         if (::close(fd_) != 0 && !failed()) failWithSystemError(errno);
         fd_ = -1;
     }
-    if (!failed() && !temporaryPath_.empty() && ::rename(temporaryPath_.c_str(), finalPath_.c_str()) != 0)
-        failWithSystemError(errno);
+    if (!failed() && !temporaryPath_.empty()) {
+        if (::rename(temporaryPath_.c_str(), finalPath_.c_str()) != 0) {
+            failWithSystemError(errno);
+        } else {
+            keepOnSignal(temporaryPath_.c_str());
+        }
+    }
     if (failed()) {
         removeTemporary();
         return false;
@@ -170,6 +179,7 @@ bool OutputFile::commit() {
 
 void OutputFile::removeTemporary() {
     if (temporaryPath_.empty()) return;
+    keepOnSignal(temporaryPath_.c_str());
     ::unlink(temporaryPath_.c_str());
     temporaryPath_.clear();
 }

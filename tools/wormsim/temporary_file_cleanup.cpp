@@ -1,0 +1,70 @@
+#include "tools/wormsim/temporary_file_cleanup.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <climits>
+#include <cstring>
+#include <mutex>
+
+namespace recorder {
+
+namespace {
+
+// A run has at most four outputs open at once (trace, tone log, WAV file, one PNG); a few slots to spare.
+struct Slot {
+    std::atomic<bool> used{false};
+    char path[PATH_MAX] = {};
+};
+std::array<Slot, 8> slots;
+std::once_flag handlersInstalled;
+
+constexpr std::array<int, 4> kEndingSignals{SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+// Only async-signal-safe calls here: unlink, then the signal's own ending.
+void removeAndEnd(int signal) {
+    for (auto& slot : slots) {
+        if (slot.used.load(std::memory_order_acquire)) ::unlink(slot.path);
+    }
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+void installHandlers() {
+    for (const int signal : kEndingSignals) {
+        struct sigaction current {};
+        if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;  // as the caller set it
+        struct sigaction action {};
+        action.sa_handler = removeAndEnd;
+        sigemptyset(&action.sa_mask);
+        for (const int other : kEndingSignals) sigaddset(&action.sa_mask, other);
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
+}  // namespace
+
+bool removeOnSignal(const char* path) {
+    std::call_once(handlersInstalled, installHandlers);
+    if (std::strlen(path) >= PATH_MAX) return false;
+    for (auto& slot : slots) {
+        if (slot.used.load(std::memory_order_relaxed)) continue;
+        std::strcpy(slot.path, path);
+        slot.used.store(true, std::memory_order_release);
+        return true;
+    }
+    return false;
+}
+
+void keepOnSignal(const char* path) {
+    for (auto& slot : slots) {
+        if (slot.used.load(std::memory_order_relaxed) && std::strcmp(slot.path, path) == 0) {
+            slot.used.store(false, std::memory_order_release);
+            return;
+        }
+    }
+}
+
+}  // namespace recorder
