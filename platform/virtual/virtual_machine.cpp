@@ -55,7 +55,9 @@ std::uint64_t VirtualMachine::readTimeOfDayUnits() {
 }
 
 void VirtualMachine::countEmpty(std::uint32_t counts) {
-    const std::uint64_t cost = counts > kNoLimit / settings_.countCostUnits ? kNoLimit : counts * settings_.countCostUnits;
+    // A count cost near its largest would overflow: the cost then counts as endless.
+    const std::uint64_t cost =
+        counts > kNoLimit / settings_.countCostUnits ? kNoLimit : counts * settings_.countCostUnits;
     spendUnits(cost);
 }
 

@@ -91,8 +91,8 @@ TEST_F(Wormsim, TheRunStopsAtItsLimitWhateverACallCosts) {
         const CommandResult r = run("--program worm " + c.costs + " --until " + std::to_string(c.untilSeconds) +
                                     " --trace " + path("t") + " --wav " + path("w.wav"));
         ASSERT_EQ(r.status, 0) << c.costs << ": " << r.err;
-        EXPECT_EQ(lines(readFile(path("t"))).back(), std::to_string(c.untilSeconds * platform::kUnitsPerSecond) + " until")
-            << c.costs;
+        const std::string limit = std::to_string(c.untilSeconds * platform::kUnitsPerSecond);
+        EXPECT_EQ(lines(readFile(path("t"))).back(), limit + " until") << c.costs;
         EXPECT_EQ(fs::file_size(path("w.wav")), wavBytesForSeconds(c.untilSeconds)) << c.costs;
     }
 }
@@ -125,7 +125,8 @@ TEST_F(Wormsim, TheStreamedSoundIsTheToneLogRenderedWhole) {
     std::ofstream(path("keys")) << "0.5 x\n3 Right\n4 Up\n5 Enter\n";
     // The program ends at about 5 s with its closing tune; 9 s is after its end.
     const std::string common = "--program worm --until 9 --keys " + path("keys");
-    ASSERT_EQ(run(common + " --tones " + path("tones") + " --wav " + path("file.wav") + " --trace " + path("t")).status, 0);
+    ASSERT_EQ(run(common + " --tones " + path("tones") + " --wav " + path("file.wav") + " --trace " + path("t")).status,
+              0);
     std::vector<platform::ToneEvent> events;
     std::ifstream tones(path("tones"));
     for (std::string line; std::getline(tones, line);) {
@@ -218,13 +219,16 @@ TEST_F(Wormsim, OutputsThatAreOneFileAreRefusedBeforeAnythingIsWritten) {
     const std::set<std::string> before = namesIn(dir_);
     for (const std::string& outputs :
          {"--png " + path("s") + " --trace " + path("s"), "--trace " + path("keys"),
-          "--png " + path("sub/../s") + " --wav " + path("s"), "--tones " + path("link-to-absent") + " --png-at 1=" + path("absent"),
-          "--wav " + path("hard-link") + " --trace " + path("existing"), "--png-at 1=" + path("./s") + " --png-at 2=" + path("s"),
+          "--png " + path("sub/../s") + " --wav " + path("s"),
+          "--tones " + path("link-to-absent") + " --png-at 1=" + path("absent"),
+          "--wav " + path("hard-link") + " --trace " + path("existing"),
+          "--png-at 1=" + path("./s") + " --png-at 2=" + path("s"),
           "--tones " + path("sub/../keys")}) {
         const CommandResult r = run("--program worm --until 3 --keys " + path("keys") + " " + outputs);
         EXPECT_EQ(r.status, 2) << outputs;
-        EXPECT_TRUE(r.err.find("are the same file") != std::string::npos || r.err.find("is the key script") != std::string::npos)
-            << r.err;
+        const bool named = r.err.find("are the same file") != std::string::npos ||
+                           r.err.find("is the key script") != std::string::npos;
+        EXPECT_TRUE(named) << r.err;
         EXPECT_EQ(namesIn(dir_), before) << outputs;
         EXPECT_EQ(readFile(path("keys")), "0.5 x\n");
         EXPECT_EQ(readFile(path("existing")), "old");
@@ -264,7 +268,7 @@ TEST_F(Wormsim, ARunEndedByASignalLeavesNoPartialFile) {
     for (const char* signal : {"TERM", "INT", "HUP"}) {
         // The run is far longer than the test: the signal comes while the trace's temporary file is being written.
         // (set -m: without job control a shell starts background commands with SIGINT ignored.)
-        const std::string command = "set -m; cd " + path("outputs") + " && { timeout -s KILL 60 " + std::string(WORMSIM_PATH) +
+        const std::string command = "set -m; cd " + path("outputs") + " && { timeout -s KILL 60 " + WORMSIM_PATH +
                                     " --program worm --until 100000 --trace trace --tones tones 2>/dev/null & pid=$!; "
                                     "for i in $(seq 500); do ls -A | grep -q wormsim- && break; sleep 0.02; done; "
                                     "kill -" + signal + " $pid; wait $pid; echo $? >" + path("status") + "; }";
@@ -320,7 +324,8 @@ TEST_F(WormsimOnAFullDisk, EachOutputLeavesTheFileAtItsTargetAsItWas) {
         for (const std::string& name : {std::string(c.existing), std::string("new"), std::string("link")}) {
             const std::string target = (full_ / name).string();
             const std::string separator = std::string(c.option).back() == '=' ? "" : " ";
-            const CommandResult r = run("--program worm --until 2 " + std::string(c.option) + separator + "'" + target + "'");
+            const CommandResult r =
+                run("--program worm --until 2 " + std::string(c.option) + separator + "'" + target + "'");
             EXPECT_EQ(r.status, 1) << c.option << " " << name;
             EXPECT_EQ(r.err, "wormsim: cannot write " + std::string(c.description) + " " + target +
                                  ": No space left on device\n");

@@ -47,7 +47,8 @@ protected:
         if (out.empty()) out = path("out");
         std::error_code ignored;
         fs::remove(path("out"), ignored);
-        const std::string command = prefix + std::string(WORMSIM_PATH) + " " + arguments + " >" + out + " 2>" + path("err");
+        const std::string command =
+            prefix + std::string(WORMSIM_PATH) + " " + arguments + " >" + out + " 2>" + path("err");
         const int raw = std::system(command.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(path("out")), readFile(path("err"))};
     }

@@ -89,7 +89,8 @@ private:
         }
         if (line.empty() || line.front() == '#') return true;
         const std::size_t space = line.find(' ');
-        if (space == std::string::npos) return fail(number_, line, "expected a time in seconds, a space and a key name");
+        if (space == std::string::npos)
+            return fail(number_, line, "expected a time in seconds, a space and a key name");
         const auto units = parseSecondsAsUnits(std::string_view(line).substr(0, space));
         if (!units) return fail(number_, line, "the time is not a number of seconds");
         if (*units < previousUnits_) return fail(number_, line, "the time is earlier than the line before");

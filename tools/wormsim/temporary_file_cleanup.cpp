@@ -35,7 +35,8 @@ void removeAndEnd(int signal) {
 void installHandlers() {
     for (const int signal : kEndingSignals) {
         struct sigaction current {};
-        if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;  // as the caller set it
+        // A signal that the caller ignores or handles stays as it is.
+        if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
         struct sigaction action {};
         action.sa_handler = removeAndEnd;
         sigemptyset(&action.sa_mask);

@@ -57,11 +57,14 @@ void WavRecording::renderTo(std::uint64_t synthSamples) {
         return;
     }
     while (synthSamples_ < synthSamples) {
-        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSamples, synthSamples - synthSamples_));
+        const auto count =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSamples, synthSamples - synthSamples_));
         synth_.render(std::span(samples_.data(), count));
         // The first samples of the synthesiser are its delay, not part of the sound.
         const std::size_t skipped =
-            synthSamples_ >= kDelaySamples ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(count, kDelaySamples - synthSamples_));
+            synthSamples_ >= kDelaySamples
+                ? 0
+                : static_cast<std::size_t>(std::min<std::uint64_t>(count, kDelaySamples - synthSamples_));
         std::size_t byte = 0;
         for (std::size_t i = skipped; i < count; ++i) {  // little-endian whatever the machine is
             const auto value = static_cast<std::uint16_t>(samples_[i]);
