@@ -45,11 +45,11 @@ ENGLISH_KEYS = ("Left, Right", "Up, Down", "Insert, Delete", "Home, End", "PgUp,
 def installed_files():
     """Every file and link the install puts under the prefix, relative to it: nothing more, nothing less."""
     files = {f"games/{name}" for name in PROGRAMS}
-    files |= {"bin/wormsim"} | {f"lib/worm/wormsim-{name}" for name in PROGRAMS}
+    files |= {"games/wormsim"} | {f"lib/worm/wormsim-{name}" for name in PROGRAMS}
     files |= {f"share/man/man6/{name}.6.gz" for name in PROGRAMS} | {"share/man/man1/wormsim.1.gz"}
     files |= {f"share/applications/{name}.desktop" for name in DESKTOP_PROGRAMS}
     files |= {f"share/icons/hicolor/{size}x{size}/apps/worm.png" for size in (48, 256)}
-    files |= {f"share/doc/worm/{name}" for name in ("copyright", "NOTICE", "README.md")}
+    files |= {f"share/doc/worm/{name}" for name in ("copyright", "NOTICE", "README.md", "changelog.gz")}
     return files
 
 
@@ -163,7 +163,7 @@ class InstallTests(unittest.TestCase):
 
     def test_every_file_lies_where_a_debian_system_expects_it(self):
         self.assertEqual(files_under(self.prefix), installed_files())
-        executables = [f"games/{name}" for name in PROGRAMS] + ["bin/wormsim"]
+        executables = [f"games/{name}" for name in PROGRAMS] + ["games/wormsim"]
         executables += [f"lib/worm/wormsim-{name}" for name in PROGRAMS]
         for relative in executables:
             self.assertTrue(os.access(self.path(relative), os.X_OK), relative)
@@ -182,7 +182,7 @@ class InstallTests(unittest.TestCase):
                 installed_png = os.path.join(folder, f"{name}-installed.png")
                 built_png = os.path.join(folder, f"{name}-built.png")
                 arguments = ["--program", name, "--until", "2"]
-                completed = run([self.path("bin/wormsim"), *arguments, "--png", installed_png])
+                completed = run([self.path("games/wormsim"), *arguments, "--png", installed_png])
                 self.assertEqual(completed.returncode, 0, completed.stderr.decode())
                 self.assertEqual(read_png(installed_png)[:2], (640, 480))
                 # The same recorder as in the build tree: the same screen, byte for byte.
@@ -196,7 +196,7 @@ class InstallTests(unittest.TestCase):
         moved = self.path("lib/worm-moved")
         os.rename(recorders, moved)
         try:
-            completed = run([self.path("bin/wormsim"), "--program", "kevrin", "--until", "1"])
+            completed = run([self.path("games/wormsim"), "--program", "kevrin", "--until", "1"])
         finally:
             os.rename(moved, recorders)
         self.assertEqual(completed.returncode, 1)
@@ -262,7 +262,7 @@ class InstallTests(unittest.TestCase):
 
     def test_manual_pages_describe_every_option(self):
         wormsim_page = render_manual_page(self, self.path("share/man/man1/wormsim.1.gz"))
-        usage = run([self.path("bin/wormsim"), "--help"]).stdout.decode()
+        usage = run([self.path("games/wormsim"), "--help"]).stdout.decode()
         options = set(re.findall(r"--[a-z][a-z-]*", usage))
         self.assertGreaterEqual(len(options), 10, usage)
         for option in sorted(options):
@@ -299,7 +299,7 @@ class InstallTests(unittest.TestCase):
             self.skipTest("ImageMagick is not installed")
         folder = self.scratch()
         completed = run([os.path.join(SOURCE, "packaging/icon/make-icon"),
-                         os.path.join(self.prefix, "bin/wormsim"), folder])
+                         os.path.join(self.prefix, "games/wormsim"), folder])
         self.assertEqual(completed.returncode, 0, completed.stderr.decode())
         for size in (48, 256):
             with self.subTest(size=size):
@@ -320,6 +320,29 @@ def cache_value(name):
     raise KeyError(name)
 
 
+def build_package(folder):
+    """The Debian package, built by CPack from the build into FOLDER; gives its path. Removes FOLDER on failure."""
+    completed = run([CPACK, "--config", os.path.join(BUILD, "CPackConfig.cmake"), "-G", "DEB", "-B", folder],
+                    cwd=BUILD, timeout=300)
+    packages = [name for name in os.listdir(folder) if name.endswith(".deb")]
+    if completed.returncode != 0 or len(packages) != 1:
+        shutil.rmtree(folder)
+        raise AssertionError("cpack failed:\n" + completed.stdout.decode() + completed.stderr.decode())
+    return os.path.join(folder, packages[0])
+
+
+def elf_files(root):
+    """Every ELF file under ROOT, relative to it."""
+    found = []
+    for relative in sorted(files_under(root)):
+        path = os.path.join(root, relative)
+        if not os.path.islink(path):
+            with open(path, "rb") as file:
+                if file.read(4) == b"\x7fELF":
+                    found.append(relative)
+    return found
+
+
 class PackageTests(unittest.TestCase):
     """One Debian package built by CPack for the whole class."""
 
@@ -328,13 +351,7 @@ class PackageTests(unittest.TestCase):
         if not shutil.which("dpkg-deb"):
             raise unittest.SkipTest("dpkg-deb is not installed")
         cls.work = tempfile.mkdtemp(prefix="worm-package-")
-        completed = run([CPACK, "--config", os.path.join(BUILD, "CPackConfig.cmake"), "-G", "DEB",
-                         "-B", cls.work], cwd=BUILD, timeout=300)
-        packages = [name for name in os.listdir(cls.work) if name.endswith(".deb")]
-        if completed.returncode != 0 or len(packages) != 1:
-            shutil.rmtree(cls.work)
-            raise AssertionError("cpack failed:\n" + completed.stdout.decode() + completed.stderr.decode())
-        cls.package = os.path.join(cls.work, packages[0])
+        cls.package = build_package(cls.work)
 
     @classmethod
     def tearDownClass(cls):
@@ -370,7 +387,7 @@ class PackageTests(unittest.TestCase):
         completed = run(["dpkg-deb", "--extract", self.package, root])
         self.assertEqual(completed.returncode, 0, completed.stderr.decode())
         png = os.path.join(self.work, "unpacked.png")
-        completed = run([os.path.join(root, "usr/bin/wormsim"), "--program", "worm2", "--until", "2", "--png", png])
+        completed = run([os.path.join(root, "usr/games/wormsim"), "--program", "worm2", "--until", "2", "--png", png])
         self.assertEqual(completed.returncode, 0, completed.stderr.decode())
         self.assertEqual(read_png(png)[:2], (640, 480))
         for name in DESKTOP_PROGRAMS:
@@ -378,6 +395,41 @@ class PackageTests(unittest.TestCase):
             self.assertEqual(entry["Exec"], f"/usr/games/{name}")
         completed = run([os.path.join(root, "usr/games/kevrin"), "--version"], env=no_display_environment())
         self.assertEqual(completed.stdout.decode(), f"kevrin {VERSION}\n")
+
+    def test_lintian_finds_no_error_or_warning(self):
+        # Every tag lintian has, informational and pedantic ones too, is listed; errors and warnings fail, and so
+        # does any hardening tag whatever its level.
+        lintian = shutil.which("lintian")
+        self.assertIsNotNone(lintian, "lintian is not installed (scripts/install-packages --test installs it)")
+        completed = run([lintian, "--display-info", "--pedantic", "--no-tag-display-limit", self.package],
+                        timeout=300)
+        tags = [line for line in completed.stdout.decode().splitlines() if re.match(r"[A-Z]: ", line)]
+        self.assertIn(completed.returncode, (0, 1), completed.stderr.decode())
+        self.assertEqual([tag for tag in tags if tag[0] in "EW"], [], completed.stdout.decode())
+        self.assertEqual([tag for tag in tags if "hardening-" in tag], [])
+
+    def test_every_binary_is_built_with_debians_hardening_flags(self):
+        if cache_value("WORM_HARDENING") == "OFF":
+            self.skipTest("this build was configured with -DWORM_HARDENING=OFF")
+        root = os.path.join(self.work, "hardening")
+        completed = run(["dpkg-deb", "--extract", self.package, root])
+        self.assertEqual(completed.returncode, 0, completed.stderr.decode())
+        binaries = elf_files(root)
+        self.assertEqual(set(binaries),
+                         {"usr/" + relative for relative in installed_files() if relative.startswith(("games/", "lib/"))})
+        for relative in binaries:
+            with self.subTest(binary=relative):
+                path = os.path.join(root, relative)
+                header = run(["readelf", "--file-header", "--program-headers", "--dynamic", "--wide", path])
+                self.assertEqual(header.returncode, 0, header.stderr.decode())
+                text = header.stdout.decode()
+                self.assertRegex(text, r"Type:\s+DYN", "not a position-independent executable")
+                self.assertIn("GNU_RELRO", text, "no read-only relocations (-z relro)")
+                self.assertRegex(text, r"\(FLAGS\)\s+BIND_NOW", "symbols not bound at start (-z now)")
+                symbols = run(["readelf", "--dyn-syms", "--wide", path]).stdout.decode()
+                self.assertIn("__stack_chk_fail", symbols, "no stack protector")
+                # Fortified calls show as their checking variants (__snprintf_chk and the like).
+                self.assertRegex(symbols, r"\b__(?!stack_)[a-z]+_chk\b", "no fortified libc call")
 
 
 def main(argv):
