@@ -7,7 +7,9 @@
 InstallTests installs the build into a temporary prefix (cmake --install BUILD --prefix TMP) and runs the installed
 commands from there; it renders the manual pages, validates the desktop entries and starts the programs they name,
 and remakes the icons with packaging/icon/make-icon. PackageTests builds the Debian package with CPack into a
-temporary folder and checks its fields, its files and the unpacked wormsim.
+temporary folder and checks its fields, its files, lintian's verdict, the binaries' hardening and the unpacked
+wormsim. BesideBsdgamesTests installs the package into a throwaway Debian system (debootstrap, as root) that has
+bsdgames, whose worm shares our paths, and removes it again.
 """
 
 import argparse
@@ -23,6 +25,7 @@ import unittest
 import zlib
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+import debian_chroot  # noqa: E402  (after the line above, so that it leaves no __pycache__ either)
 
 BUILD = None
 SOURCE = None
@@ -430,6 +433,107 @@ class PackageTests(unittest.TestCase):
                 self.assertIn("__stack_chk_fail", symbols, "no stack protector")
                 # Fortified calls show as their checking variants (__snprintf_chk and the like).
                 self.assertRegex(symbols, r"\b__(?!stack_)[a-z]+_chk\b", "no fortified libc call")
+
+
+class BesideBsdgamesTests(unittest.TestCase):
+    """Our package and bsdgames in one throwaway Debian system of this machine's release, in either order."""
+
+    # bsdgames' files at the paths ours takes, and where they are moved aside while ours is installed.
+    SHARED_PATHS = {"/usr/games/worm": "/usr/games/worm.bsdgames",
+                    "/usr/share/man/man6/worm.6.gz": "/usr/share/man/man6/worm.bsdgames.6.gz"}
+    # A user's PATH on Debian (/etc/profile), where /usr/games comes after /usr/bin.
+    USER_PATH = "/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games"
+
+    @classmethod
+    def setUpClass(cls):
+        missing = [tool for tool in ("debootstrap", "unshare", "dpkg-deb") if not shutil.which(tool)]
+        if missing:
+            raise AssertionError(f"not installed: {', '.join(missing)} (scripts/install-packages --test)")
+        if os.geteuid() != 0 and run(["sudo", "--non-interactive", "true"]).returncode != 0:
+            raise AssertionError("debootstrap and chroot need root: run as root or with sudo that asks no password")
+        cls.work = tempfile.mkdtemp(prefix="worm-beside-bsdgames-", dir=BUILD)
+        cls.system = debian_chroot.DebianChroot(os.path.join(cls.work, "root"))
+        try:
+            package = build_package(os.path.join(cls.work, "package"))
+            cls.system.bootstrap(debian_chroot.host_release(), debian_chroot.host_mirror(), timeout=600)
+            cls.package = cls.system.copy_in(package)
+            cls.system.run("apt-get update -qq")
+            # What both packages need, fetched once: later installs and removals work on the cache alone.
+            cls.system.run(f"apt-get install -qq --download-only --no-install-recommends bsdgames {cls.package}")
+        except BaseException:
+            cls.tearDownClass()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.system.remove()
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    def setUp(self):
+        self.system.run("dpkg --purge worm bsdgames >/dev/null 2>&1")
+
+    def apt(self, command):
+        return self.system.run(f"apt-get {command} -qq --no-install-recommends >/dev/null")
+
+    def md5(self, path):
+        """The file's MD5 sum in the system, or None when there is none."""
+        status, out, _ = self.system.run(f"md5sum {path}", check=False)
+        return out.split()[0] if status == 0 else None
+
+    def bsdgames_sums(self):
+        """bsdgames' own MD5 sums of the files at our paths, from what dpkg keeps of it."""
+        _, out, _ = self.system.run("cat /var/lib/dpkg/info/bsdgames.md5sums")
+        sums = {"/" + line.split(None, 1)[1]: line.split()[0] for line in out.splitlines()}
+        return {path: sums[path] for path in self.SHARED_PATHS}
+
+    def check_both_installed(self, bsdgames):
+        completed = self.system.run(f"PATH={self.USER_PATH} worm --version")
+        self.assertEqual(completed[1], f"worm {VERSION}\n", "worm does not start our program")
+        _, page, _ = self.system.run("zcat /usr/share/man/man6/worm.6.gz")
+        self.assertIn("kevrin", page, "worm(6) is not our manual page")
+        for path, aside in self.SHARED_PATHS.items():
+            self.assertEqual(self.md5(aside), bsdgames[path], f"bsdgames' {path} is not at {aside}")
+        # dpkg knows both packages' files where they are: nothing missing or changed.
+        self.assertEqual(self.system.run("dpkg --verify bsdgames worm")[1], "")
+        self.check_diversions(present=True)
+
+    def check_diversions(self, present):
+        _, listed, _ = self.system.run("dpkg-divert --list")
+        ours = sorted(line for line in listed.splitlines() if line.endswith(" by worm"))
+        expected = sorted(f"diversion of {path} to {aside} by worm" for path, aside in self.SHARED_PATHS.items())
+        self.assertEqual(ours, expected if present else [])
+
+    def test_ours_after_bsdgames_then_removed_gives_bsdgames_its_paths_back(self):
+        self.apt("install bsdgames")
+        bsdgames = self.bsdgames_sums()
+        self.apt(f"install {self.package}")
+        self.check_both_installed(bsdgames)
+        # The same package again (an upgrade to the same version): the diversions hold, once each.
+        self.apt(f"install --reinstall {self.package}")
+        self.check_both_installed(bsdgames)
+        self.apt("remove worm")
+        for path, aside in self.SHARED_PATHS.items():
+            self.assertEqual(self.md5(path), bsdgames[path], f"bsdgames' {path} is not back")
+            self.assertIsNone(self.md5(aside), f"{aside} is left behind")
+        self.check_diversions(present=False)
+        self.assertEqual(self.system.run("dpkg --verify bsdgames")[1], "")
+
+    def test_bsdgames_after_ours_is_moved_aside_as_it_unpacks(self):
+        self.apt(f"install {self.package}")
+        self.check_diversions(present=True)
+        ours = {path: self.md5(path) for path in self.SHARED_PATHS}
+        self.apt("install bsdgames")
+        self.check_both_installed(self.bsdgames_sums())
+        self.assertEqual({path: self.md5(path) for path in self.SHARED_PATHS}, ours)
+        # bsdgames going first takes only its own files; ours stay, and so do the diversions.
+        self.apt("purge bsdgames")
+        self.assertEqual({path: self.md5(path) for path in self.SHARED_PATHS}, ours)
+        self.check_diversions(present=True)
+        self.apt("purge worm")
+        self.check_diversions(present=False)
+        for path, aside in self.SHARED_PATHS.items():
+            self.assertIsNone(self.md5(path))
+            self.assertIsNone(self.md5(aside))
 
 
 def main(argv):

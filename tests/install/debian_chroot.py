@@ -1,0 +1,125 @@
+"""A throwaway Debian system in a folder, made by debootstrap, to install packages into.
+
+Every command inside it runs in a mount and PID namespace of its own (unshare), with /proc and /dev/pts mounted
+there for it: the mounts vanish with the namespace whichever way the command ends, also when the test itself is
+killed, so nothing is left mounted under the folder and it can always be deleted. This works the same when the
+caller is itself in a chroot: nothing is taken from the caller's /proc or /dev.
+"""
+
+import ctypes
+import os
+import re
+import signal
+import subprocess
+
+_PR_SET_PDEATHSIG = 1
+
+
+def _die_with_parent():
+    # unshare gets SIGKILL if the test dies; its --kill-child passes that on to the whole namespace.
+    ctypes.CDLL(None, use_errno=True).prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
+def _as_root():
+    """Nothing as root, or sudo without a password prompt (which fails at once rather than wait for one)."""
+    return [] if os.geteuid() == 0 else ["sudo", "--non-interactive"]
+
+
+def _namespaced(command):
+    return [*_as_root(), "unshare", "--mount", "--propagation", "private", "--pid", "--fork", "--kill-child", "--", *command]
+
+
+def host_release():
+    """The running system's codename (bookworm, ...): the package's dependencies are that release's."""
+    with open("/etc/os-release", encoding="utf-8") as file:
+        for line in file:
+            if line.startswith("VERSION_CODENAME="):
+                return line.split("=", 1)[1].strip().strip('"')
+    raise RuntimeError("/etc/os-release names no VERSION_CODENAME")
+
+
+def host_mirror():
+    """The Debian archive this system's apt uses (one-line or deb822 sources), so the chroot takes the same."""
+    sources = ["/etc/apt/sources.list"]
+    folder = "/etc/apt/sources.list.d"
+    if os.path.isdir(folder):
+        sources += [os.path.join(folder, name) for name in sorted(os.listdir(folder))]
+    for path in sources:
+        if not os.path.isfile(path):
+            continue
+        with open(path, encoding="utf-8", errors="replace") as file:
+            text = file.read()
+        for uri in re.findall(r"^\s*deb\s+(?:\[[^]]*\]\s+)?(\S+)", text, re.M) + \
+                re.findall(r"^\s*URIs:\s*(\S+)", text, re.M):
+            if re.search(r"/debian/?$", uri):
+                return uri
+    return "http://deb.debian.org/debian"
+
+
+def mounts_under(folder):
+    """The mount points at or below FOLDER, as this process sees them (none, once every command has ended)."""
+    folder = os.path.realpath(folder)
+    found = []
+    with open("/proc/self/mountinfo", encoding="utf-8") as file:
+        for line in file:
+            point = re.sub(r"\\([0-7]{3})", lambda m: chr(int(m.group(1), 8)), line.split()[4])
+            if point == folder or point.startswith(folder + "/"):
+                found.append(point)
+    return found
+
+
+class CommandFailed(AssertionError):
+    pass
+
+
+class DebianChroot:
+    def __init__(self, root):
+        self.root = os.path.realpath(root)
+
+    def _run(self, command, timeout):
+        try:
+            completed = subprocess.run(_namespaced(command), capture_output=True, stdin=subprocess.DEVNULL,
+                                       timeout=timeout, preexec_fn=_die_with_parent)
+        except subprocess.TimeoutExpired as expired:  # subprocess has killed unshare, and so the namespace
+            raise CommandFailed(f"timed out after {timeout} s: {command}\n{(expired.stderr or b'').decode()}")
+        return completed
+
+    def bootstrap(self, release, mirror, timeout):
+        """debootstrap --variant=minbase; debootstrap mounts /proc and /sys in the folder itself, inside our
+        namespace."""
+        completed = self._run(["debootstrap", "--variant=minbase", release, self.root, mirror], timeout)
+        if completed.returncode != 0:
+            log = os.path.join(self.root, "debootstrap/debootstrap.log")
+            detail = open(log, errors="replace").read()[-3000:] if os.path.exists(log) else ""
+            raise CommandFailed(f"debootstrap {release} {mirror} failed:\n{completed.stderr.decode()[-3000:]}"
+                                f"\n{detail}")
+
+    def run(self, script, timeout=300, check=True):
+        """SCRIPT run by sh inside the system, as root, with /proc and /dev/pts mounted; gives (status, stdout,
+        stderr), or raises with them when CHECK and the status is not 0."""
+        inner = ("set -e; mount -t proc proc \"$1/proc\"; "
+                 "mount -t devpts -o newinstance,ptmxmode=0666 devpts \"$1/dev/pts\"; "
+                 "exec chroot \"$1\" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "
+                 "DEBIAN_FRONTEND=noninteractive LC_ALL=C.UTF-8 /bin/sh -c \"$2\"")
+        completed = self._run(["sh", "-c", inner, "sh", self.root, script], timeout)
+        result = (completed.returncode, completed.stdout.decode(errors="replace"),
+                  completed.stderr.decode(errors="replace"))
+        if check and completed.returncode != 0:
+            raise CommandFailed(f"status {result[0]} from {script!r}:\n{result[1][-3000:]}\n{result[2][-3000:]}")
+        return result
+
+    def copy_in(self, path, folder="/tmp"):
+        """PATH copied into the system's FOLDER; gives its path there."""
+        target = os.path.join(folder, os.path.basename(path))
+        completed = subprocess.run([*_as_root(), "cp", path, self.root + target], capture_output=True)
+        if completed.returncode != 0:
+            raise CommandFailed(completed.stderr.decode())
+        return target
+
+    def remove(self):
+        """Deletes the folder, after making sure that nothing is mounted below it."""
+        for point in reversed(mounts_under(self.root)):  # only if a command was stopped in a way we did not see
+            subprocess.run([*_as_root(), "umount", "--lazy", point], check=False)
+        if mounts_under(self.root):
+            raise RuntimeError(f"still mounted under {self.root}: {mounts_under(self.root)}; not deleting it")
+        subprocess.run([*_as_root(), "rm", "-rf", "--one-file-system", self.root], check=False)
