@@ -231,6 +231,14 @@ class InstallTests(unittest.TestCase):
                     self.assertTrue(any(row.startswith(key + " ") for row in rows), f"no row for {key}")
                 for row in rows:
                     self.assertLessEqual(len(row), 80, row)
+            with self.subTest(program=name, ask="an answer that cannot be written"):
+                failure = ("kan niet naar de standaarduitvoer schrijven" if dutch
+                           else "cannot write to standard output")
+                for ask in ("--help", "--version"):
+                    with open("/dev/full", "wb") as full:
+                        completed = subprocess.run([program, ask], stdout=full, stderr=subprocess.PIPE,
+                                                   stdin=subprocess.DEVNULL, env=env, timeout=60)
+                    self.assertEqual((completed.returncode, completed.stderr.decode()), (1, f"{name}: {failure}\n"))
             with self.subTest(program=name, ask="one edition's texts only"):
                 with open(program, "rb") as file:
                     binary = file.read()
