@@ -1,9 +1,11 @@
 """A throwaway Debian system in a folder, made by debootstrap, to install packages into.
 
 Every command inside it runs in a mount and PID namespace of its own (unshare), with /proc and /dev/pts mounted
-there for it: the mounts vanish with the namespace whichever way the command ends, also when the test itself is
-killed, so nothing is left mounted under the folder and it can always be deleted. This works the same when the
-caller is itself in a chroot: nothing is taken from the caller's /proc or /dev.
+there for it, and unmounted again when it ends; nothing is taken from the caller's /proc or /dev. Normally the
+namespace's mounts are private, so they vanish with it whichever way the command ends, also when the test itself is
+killed. When the caller is itself in a chroot, its root is no mount point and cannot be made private: the mounts
+then keep the caller's propagation, and are unmounted by the command's shell on its way out and, should it be
+killed, by remove() before anything is deleted.
 """
 
 import ctypes
@@ -25,8 +27,17 @@ def _as_root():
     return [] if os.geteuid() == 0 else ["sudo", "--non-interactive"]
 
 
+_propagation = None
+
+
 def _namespaced(command):
-    return [*_as_root(), "unshare", "--mount", "--propagation", "private", "--pid", "--fork", "--kill-child", "--", *command]
+    global _propagation
+    if _propagation is None:  # private unless this process's root is no mount point (a chroot)
+        probe = subprocess.run([*_as_root(), "unshare", "--mount", "--propagation", "private", "true"],
+                               capture_output=True, stdin=subprocess.DEVNULL, timeout=60)
+        _propagation = "private" if probe.returncode == 0 else "unchanged"
+    return [*_as_root(), "unshare", "--mount", "--propagation", _propagation, "--pid", "--fork", "--kill-child", "--",
+            *command]
 
 
 def host_release():
@@ -97,9 +108,11 @@ class DebianChroot:
     def run(self, script, timeout=300, check=True):
         """SCRIPT run by sh inside the system, as root, with /proc and /dev/pts mounted; gives (status, stdout,
         stderr), or raises with them when CHECK and the status is not 0."""
-        inner = ("set -e; mount -t proc proc \"$1/proc\"; "
+        inner = ("trap 'umount \"$1/dev/pts\" 2>/dev/null; umount \"$1/proc\" 2>/dev/null' EXIT; "
+                 "trap 'exit 130' INT TERM HUP; set -e; "
+                 "mount -t proc proc \"$1/proc\"; "
                  "mount -t devpts -o newinstance,ptmxmode=0666 devpts \"$1/dev/pts\"; "
-                 "exec chroot \"$1\" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "
+                 "chroot \"$1\" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "
                  "DEBIAN_FRONTEND=noninteractive LC_ALL=C.UTF-8 /bin/sh -c \"$2\"")
         completed = self._run(["sh", "-c", inner, "sh", self.root, script], timeout)
         result = (completed.returncode, completed.stdout.decode(errors="replace"),
