@@ -19,6 +19,12 @@ if(WORM_HARDENING AND NOT WORM_SANITIZE)
   add_compile_options(-Wformat -Werror=format-security)
   add_compile_definitions($<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
   add_link_options(LINKER:-z,relro LINKER:-z,now)
+  # Position-independent executables, and -fPIE (not the -fPIC of CMAKE_POSITION_INDEPENDENT_CODE) for the static
+  # libraries linked into them too: -fPIC would keep calls inside a library interposable, and the recorder's hot
+  # loop measurably slower.
   check_pie_supported(LANGUAGES CXX)
-  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+  if(CMAKE_CXX_LINK_PIE_SUPPORTED)
+    add_compile_options(-fPIE)
+    add_link_options(-pie)
+  endif()
 endif()
