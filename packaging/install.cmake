@@ -1,8 +1,8 @@
 # Installation as a Debian system lays out games: the four programs and the recorder's front command wormsim in
 # games/ (a package in the games section keeps its commands there, not in bin/), its one recorder build per program
-# in lib/worm/ (the front looks for them in ../lib/worm beside itself), the manual pages, the desktop entries of worm and kevrin with their icon, the
-# copyright and the changelog. cpack.cmake builds the Debian package from the same rules. Included at the end of the top-level
-# CMakeLists.txt, after every target exists.
+# in lib/worm/ (the front looks for them in ../lib/worm beside itself), the manual pages, the desktop entries of worm
+# and kevrin with their icon, the copyright and the changelog. cpack.cmake builds the Debian package from the same
+# rules. Included at the end of the top-level CMakeLists.txt, after every target exists.
 include(GNUInstallDirs)
 
 set(WORM_INSTALL_GAMESDIR "games" CACHE STRING "Where the programs are installed, relative to the prefix")

@@ -426,8 +426,8 @@ class PackageTests(unittest.TestCase):
         completed = run(["dpkg-deb", "--extract", self.package, root])
         self.assertEqual(completed.returncode, 0, completed.stderr.decode())
         binaries = elf_files(root)
-        self.assertEqual(set(binaries),
-                         {"usr/" + relative for relative in installed_files() if relative.startswith(("games/", "lib/"))})
+        programs = {"usr/" + relative for relative in installed_files() if relative.startswith(("games/", "lib/"))}
+        self.assertEqual(set(binaries), programs)
         for relative in binaries:
             with self.subTest(binary=relative):
                 path = os.path.join(root, relative)
