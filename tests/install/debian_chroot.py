@@ -71,7 +71,7 @@ def mounts_under(folder):
     """The mount points at or below FOLDER, as this process sees them (none, once every command has ended)."""
     folder = os.path.realpath(folder)
     found = []
-    if not os.path.exists("/proc/self/mountinfo"):  # a caller without /proc sees no mounts (rm stays on one file system)
+    if not os.path.exists("/proc/self/mountinfo"):  # no /proc, no mounts to see (rm stays on one file system)
         return found
     with open("/proc/self/mountinfo", encoding="utf-8") as file:
         for line in file:
