@@ -446,14 +446,19 @@ class PackageTests(unittest.TestCase):
 class BesideBsdgamesTests(unittest.TestCase):
     """Our package and bsdgames in one throwaway Debian system of this machine's release, in either order."""
 
-    # bsdgames' files at the paths ours takes, and where they are moved aside while ours is installed.
-    SHARED_PATHS = {"/usr/games/worm": "/usr/games/worm.bsdgames",
-                    "/usr/share/man/man6/worm.6.gz": "/usr/share/man/man6/worm.bsdgames.6.gz"}
+    # bsdgames' files at the paths ours takes, and where they are moved aside while ours is installed: as the
+    # README's table under "Beside bsdgames" says (read in setUpClass).
+    SHARED_PATHS = None
     # A user's PATH on Debian (/etc/profile), where /usr/games comes after /usr/bin.
     USER_PATH = "/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games"
 
     @classmethod
     def setUpClass(cls):
+        with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as file:
+            section = file.read().split("### Beside bsdgames", 1)[-1].split("\n#", 1)[0]
+        cls.SHARED_PATHS = dict(re.findall(r"^\| `(/[^`]+)` \| `(/[^`]+)`", section, re.M))
+        if sorted(cls.SHARED_PATHS) != ["/usr/games/worm", "/usr/share/man/man6/worm.6.gz"]:
+            raise AssertionError(f"the README's table of bsdgames' moved files is not found: {cls.SHARED_PATHS}")
         missing = [tool for tool in ("debootstrap", "unshare", "dpkg-deb") if not shutil.which(tool)]
         if missing:
             raise AssertionError(f"not installed: {', '.join(missing)} (scripts/install-packages --test)")
