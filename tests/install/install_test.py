@@ -282,6 +282,9 @@ class InstallTests(unittest.TestCase):
         self.assertIn("NAME worm, kevrin, worm2, kevrin2 - ", " ".join(worm_page.split()))
         for option in ("--help", "--version"):
             self.assertRegex(worm_page, r"\n {7}" + re.escape(option) + r"\b")
+        # Where bsdgames' worm and its page are while ours is installed, as the README says.
+        for aside in readme_bsdgames_paths().values():
+            self.assertIn(aside, worm_page)
 
     def test_desktop_entries_validate_and_start_the_installed_programs(self):
         validator = shutil.which("desktop-file-validate")
@@ -443,6 +446,16 @@ class PackageTests(unittest.TestCase):
                 self.assertRegex(symbols, r"\b__(?!stack_)[a-z]+_chk\b", "no fortified libc call")
 
 
+def readme_bsdgames_paths():
+    """The README's table under "Beside bsdgames": bsdgames' path -> where it is while our package is installed."""
+    with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as file:
+        section = file.read().split("### Beside bsdgames", 1)[-1].split("\n#", 1)[0]
+    paths = dict(re.findall(r"^\| `(/[^`]+)` \| `(/[^`]+)`", section, re.M))
+    if sorted(paths) != ["/usr/games/worm", "/usr/share/man/man6/worm.6.gz"]:
+        raise AssertionError(f"the README's table of bsdgames' moved files is not found: {paths}")
+    return paths
+
+
 class BesideBsdgamesTests(unittest.TestCase):
     """Our package and bsdgames in one throwaway Debian system of this machine's release, in either order."""
 
@@ -454,11 +467,7 @@ class BesideBsdgamesTests(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as file:
-            section = file.read().split("### Beside bsdgames", 1)[-1].split("\n#", 1)[0]
-        cls.SHARED_PATHS = dict(re.findall(r"^\| `(/[^`]+)` \| `(/[^`]+)`", section, re.M))
-        if sorted(cls.SHARED_PATHS) != ["/usr/games/worm", "/usr/share/man/man6/worm.6.gz"]:
-            raise AssertionError(f"the README's table of bsdgames' moved files is not found: {cls.SHARED_PATHS}")
+        cls.SHARED_PATHS = readme_bsdgames_paths()
         missing = [tool for tool in ("debootstrap", "unshare", "dpkg-deb") if not shutil.which(tool)]
         if missing:
             raise AssertionError(f"not installed: {', '.join(missing)} (scripts/install-packages --test)")
