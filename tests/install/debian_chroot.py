@@ -67,6 +67,14 @@ def host_mirror():
     return "http://deb.debian.org/debian"
 
 
+def host_apt_proxy():
+    """The HTTP proxy this system's apt is set to use (Acquire::http::Proxy), or None."""
+    completed = subprocess.run(["apt-config", "shell", "PROXY", "Acquire::http::Proxy"], capture_output=True,
+                               stdin=subprocess.DEVNULL, timeout=60)
+    found = re.match(r"PROXY='([^']+)'", completed.stdout.decode())
+    return found.group(1) if completed.returncode == 0 and found else None
+
+
 def mounts_under(folder):
     """The mount points at or below FOLDER, as this process sees them (none, once every command has ended)."""
     folder = os.path.realpath(folder)
@@ -88,24 +96,29 @@ class CommandFailed(AssertionError):
 class DebianChroot:
     def __init__(self, root):
         self.root = os.path.realpath(root)
+        self.environment = []  # NAME=VALUE for debootstrap and the namespace's shell (sudo would drop them)
 
     def _run(self, command, timeout):
         try:
-            completed = subprocess.run(_namespaced(command), capture_output=True, stdin=subprocess.DEVNULL,
+            completed = subprocess.run(_namespaced(["env", *self.environment, *command]), capture_output=True, stdin=subprocess.DEVNULL,
                                        timeout=timeout, preexec_fn=_die_with_parent)
         except subprocess.TimeoutExpired as expired:  # subprocess has killed unshare, and so the namespace
             raise CommandFailed(f"timed out after {timeout} s: {command}\n{(expired.stderr or b'').decode()}")
         return completed
 
-    def bootstrap(self, release, mirror, timeout):
+    def bootstrap(self, release, mirror, timeout, proxy=None):
         """debootstrap --variant=minbase; debootstrap mounts /proc and /sys in the folder itself, inside our
-        namespace."""
+        namespace. PROXY, when given, is the HTTP proxy for debootstrap and for apt in the new system."""
+        if proxy:
+            self.environment = [f"http_proxy={proxy}"]
         completed = self._run(["debootstrap", "--variant=minbase", release, self.root, mirror], timeout)
         if completed.returncode != 0:
             log = os.path.join(self.root, "debootstrap/debootstrap.log")
             detail = open(log, errors="replace").read()[-3000:] if os.path.exists(log) else ""
             raise CommandFailed(f"debootstrap {release} {mirror} failed:\n{completed.stderr.decode()[-3000:]}"
                                 f"\n{detail}")
+        if proxy:
+            self.run(f"echo 'Acquire::http::Proxy \"{proxy}\";' > /etc/apt/apt.conf.d/01proxy")
 
     def run(self, script, timeout=300, check=True):
         """SCRIPT run by sh inside the system, as root, with /proc and /dev/pts mounted; gives (status, stdout,

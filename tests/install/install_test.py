@@ -477,7 +477,8 @@ class BesideBsdgamesTests(unittest.TestCase):
         cls.system = debian_chroot.DebianChroot(os.path.join(cls.work, "root"))
         try:
             package = build_package(os.path.join(cls.work, "package"))
-            cls.system.bootstrap(debian_chroot.host_release(), debian_chroot.host_mirror(), timeout=600)
+            cls.system.bootstrap(debian_chroot.host_release(), debian_chroot.host_mirror(), timeout=600,
+                                 proxy=debian_chroot.host_apt_proxy())
             cls.package = cls.system.copy_in(package)
             cls.system.run("apt-get update -qq")
             # What both packages need, fetched once: later installs and removals work on the cache alone.
