@@ -100,8 +100,8 @@ class DebianChroot:
 
     def _run(self, command, timeout):
         try:
-            completed = subprocess.run(_namespaced(["env", *self.environment, *command]), capture_output=True, stdin=subprocess.DEVNULL,
-                                       timeout=timeout, preexec_fn=_die_with_parent)
+            completed = subprocess.run(_namespaced(["env", *self.environment, *command]), capture_output=True,
+                                       stdin=subprocess.DEVNULL, timeout=timeout, preexec_fn=_die_with_parent)
         except subprocess.TimeoutExpired as expired:  # subprocess has killed unshare, and so the namespace
             raise CommandFailed(f"timed out after {timeout} s: {command}\n{(expired.stderr or b'').decode()}")
         return completed
