@@ -104,15 +104,18 @@ TEST_F(Wormsim, AWavFileTooLongForItsFormatIsRefusedBeforeTheRun) {
     EXPECT_FALSE(fs::exists(path("w.wav")));
 }
 
-// Under AddressSanitizer the process reserves terabytes of address space, so a limit on it cannot be tried there.
-#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer or ThreadSanitizer the process reserves terabytes of address space for its shadow memory, so
+// a limit on the address space cannot be tried there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kAddressSpaceLimitWorks = false;
+#elif defined(__has_feature)
+constexpr bool kAddressSpaceLimitWorks = !(__has_feature(address_sanitizer) || __has_feature(thread_sanitizer));
 #else
 constexpr bool kAddressSpaceLimitWorks = true;
 #endif
 
 TEST_F(Wormsim, TheSoundGoesToTheFileAsTheRunGoesWithinAMemoryLimit) {
-    if (!kAddressSpaceLimitWorks) GTEST_SKIP() << "an address-space limit does not work under AddressSanitizer";
+    if (!kAddressSpaceLimitWorks) GTEST_SKIP() << "an address-space limit does not work under a sanitizer";
     // 20 minutes of sound are 115 MB; the process may take 60 MB of address space. High costs keep the run short.
     const CommandResult r = run("--program worm --until 1200 --read-cost 100000 --count-cost 100000 --wav " +
                                     path("long.wav"),
@@ -267,8 +270,8 @@ TEST_F(Wormsim, ARunEndedByASignalLeavesNoPartialFile) {
     std::ofstream(path("outputs/trace")) << "old";
     for (const char* signal : {"TERM", "INT", "HUP"}) {
         // The run is far longer than the test: the signal comes while the trace's temporary file is being written.
-        // (set -m: without job control a shell starts background commands with SIGINT ignored.)
-        const std::string command = "set -m; cd " + path("outputs") + " && { timeout -s KILL 60 " + WORMSIM_PATH +
+        // The shell starts a background command with SIGINT ignored; timeout, which passes the signal on, does not.
+        const std::string command = "cd " + path("outputs") + " && { timeout -s KILL 60 " + WORMSIM_PATH +
                                     " --program worm --until 100000 --trace trace --tones tones 2>/dev/null & pid=$!; "
                                     "for i in $(seq 500); do ls -A | grep -q wormsim- && break; sleep 0.02; done; "
                                     "kill -" + signal + " $pid; wait $pid; echo $? >" + path("status") + "; }";

@@ -107,6 +107,7 @@ bool OutputFile::open() {
         failWithSystemError(errno);
     }
     if (!failed() && fd_ < 0) {
+        const SignalsHeld held;  // from the file's creation until it is noted for removal
         for (unsigned attempt = 0; fd_ < 0; ++attempt) {
             temporaryPath_ = temporaryName(finalPath_, attempt);
             fd_ = ::open(temporaryPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -179,8 +180,8 @@ bool OutputFile::commit() {
 
 void OutputFile::removeTemporary() {
     if (temporaryPath_.empty()) return;
-    keepOnSignal(temporaryPath_.c_str());
     ::unlink(temporaryPath_.c_str());
+    keepOnSignal(temporaryPath_.c_str());  // after the unlink: a signal in between finds nothing to remove
     temporaryPath_.clear();
 }
 

@@ -23,6 +23,13 @@ std::once_flag handlersInstalled;
 
 constexpr std::array<int, 4> kEndingSignals{SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
+sigset_t endingSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : kEndingSignals) sigaddset(&set, signal);
+    return set;
+}
+
 // Only async-signal-safe calls here: unlink, then the signal's own ending.
 void removeAndEnd(int signal) {
     for (auto& slot : slots) {
@@ -39,13 +46,20 @@ void installHandlers() {
         if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
         struct sigaction action {};
         action.sa_handler = removeAndEnd;
-        sigemptyset(&action.sa_mask);
-        for (const int other : kEndingSignals) sigaddset(&action.sa_mask, other);
+        action.sa_mask = endingSignals();
         ::sigaction(signal, &action, nullptr);
     }
 }
 
 }  // namespace
+
+SignalsHeld::SignalsHeld() {
+    std::call_once(handlersInstalled, installHandlers);
+    const sigset_t ending = endingSignals();
+    ::pthread_sigmask(SIG_BLOCK, &ending, &previous_);
+}
+
+SignalsHeld::~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
 bool removeOnSignal(const char* path) {
     std::call_once(handlersInstalled, installHandlers);
