@@ -51,7 +51,8 @@ public:
     }
 
     // --- Main thread ---
-    void keyReceived(bool queued);
+    // `receivedNs`: nowNs() taken before the key went into the queue, where the program's thread may take it.
+    void keyReceived(std::int64_t receivedNs, bool queued);
     void framePresented(std::int64_t startNs, std::uint64_t changeCount);
 
     // --- The program's thread ---

@@ -134,6 +134,17 @@ bool SdlAudio::open() {
 
 std::string SdlAudio::openDevice() {
     const QuietStandardError quiet;
+    std::string failure = tryOpenDevice();
+    if (!failure.empty() && sdlStarted_) {
+        // Without a device SDL's audio part is of no further use, and taking it down now keeps its wait at the end
+        // (ALSA's device watch sleeps up to 100 ms before it sees that it must stop) off the program's ending.
+        SDL_QuitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS);
+        sdlStarted_ = false;
+    }
+    return failure;
+}
+
+std::string SdlAudio::tryOpenDevice() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0) {
         return "SDL audio cannot start (" + sdlError() + ")";
     }

@@ -88,6 +88,7 @@ private:
     static int SDLCALL watchEvents(void* self, SDL_Event* event);
     // SDL's audio started and the device opened, paused; the reason when not.
     std::string openDevice();
+    std::string tryOpenDevice();
     void fillBuffer(std::span<std::int16_t> out);
     void runTimer();
     // The checks that find a lost device; the lock is held.

@@ -1,6 +1,9 @@
 #include "platform/sdl/sdl_presenter.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "platform/palette.h"
 #include "platform/sdl/picture_fit.h"
@@ -11,6 +14,15 @@ namespace platform::sdl {
 namespace {
 
 constexpr int kRefreshHzWhenUnknown = 60;
+// More than any test needs, so that a mistyped value cannot stall the window for minutes.
+constexpr long kLongestTestFrameCostMs = 1000;
+
+std::chrono::milliseconds testFrameCost() {
+    const char* value = std::getenv("WORM_TEST_FRAME_COST_MS");
+    if (value == nullptr) return std::chrono::milliseconds(0);
+    const long ms = std::strtol(value, nullptr, 10);
+    return std::chrono::milliseconds(ms <= 0 ? 0 : std::min(ms, kLongestTestFrameCostMs));
+}
 
 std::string sdlFailure(std::string_view what) { return std::string(what) + ": " + SDL_GetError(); }
 
@@ -49,6 +61,7 @@ std::unique_ptr<SdlPresenter> SdlPresenter::open(std::string_view title, std::st
         return nullptr;
     }
     SDL_SetTextureScaleMode(presenter->texture_, SDL_ScaleModeNearest);
+    presenter->testFrameCost_ = testFrameCost();
     for (std::size_t colour = 0; colour < kPalette.size(); ++colour) {
         const Rgb& rgb = kPalette[colour];
         presenter->paletteArgb_[colour] = 0xFF000000u | (std::uint32_t{rgb.red} << 16) |
@@ -108,6 +121,7 @@ bool SdlPresenter::presentIfChanged(ScreenBuffer& screen, bool graphicsShown) {
         SDL_RenderCopy(renderer_, texture_, nullptr, &target);
     }
     SDL_RenderPresent(renderer_);
+    if (testFrameCost_.count() > 0) std::this_thread::sleep_for(testFrameCost_);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -56,6 +57,9 @@ private:
     bool shownGraphics_ = false;
     bool stale_ = true;
     bool fullscreen_ = false;
+    // For the tests of slow displays only: WORM_TEST_FRAME_COST_MS adds that many milliseconds to every presented
+    // frame, spent on this thread as a present that blocks would spend them. Zero, and no cost, when unset.
+    std::chrono::milliseconds testFrameCost_{0};
 };
 
 }  // namespace platform::sdl

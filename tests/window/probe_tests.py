@@ -225,15 +225,19 @@ class EndingTests(ProbeWindowTest):
         run.expect_exit(0)
         self.assertEqual(run.lines()[-2:], ["break", "stopped"])
 
-    def test_sigterm_ends_the_program_at_once_even_in_a_long_sleep(self):
-        run, window = self.start("--sleep-ms", "600000", wait_until_shown=False)
-        time.sleep(0.3)
-        started = time.monotonic()
-        run.signal(signal.SIGTERM)
-        run.expect_exit(0, timeout_seconds=5)
-        self.assertLess(time.monotonic() - started, 5)
-        self.assertEqual(run.lines()[0], "slept")
-        self.assertEqual(run.lines()[-1], "stopped")
+    def test_sigterm_and_sighup_end_the_program_at_once_even_in_a_long_sleep(self):
+        for number in (signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal=number.name):
+                run = self.server.run([PROBE, "--sleep-ms", "600000"], name=f"{self._testMethodName}-{number.name}")
+                self.addCleanup(run.__exit__, None, None, None)
+                run.wait_for_window(TITLE)
+                time.sleep(0.3)
+                started = time.monotonic()
+                run.signal(number)
+                run.expect_exit(0, timeout_seconds=5)
+                self.assertLess(time.monotonic() - started, 5)
+                self.assertEqual(run.lines()[0], "slept")
+                self.assertEqual(run.lines()[-1], "stopped")
 
 
 class NoDisplayTests(unittest.TestCase):

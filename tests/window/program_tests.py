@@ -148,9 +148,9 @@ class ProgramWindowTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.server.__exit__(None, None, None)
 
-    def start(self, attempt=1):
+    def start(self, attempt=1, extra_env=None):
         name = self._testMethodName if attempt == 1 else f"{self._testMethodName}-{attempt}"
-        run = self.server.run([PROGRAM], name=name)
+        run = self.server.run([PROGRAM], extra_env=extra_env, name=name)
         self.addCleanup(run.__exit__, None, None, None)
         return run, run.wait_for_window(NAME, timeout_seconds=START_SECONDS)
 
@@ -400,10 +400,26 @@ class ClosingTests(ProgramWindowTest):
         run.signal(signal.SIGINT)
         run.expect_exit(0, timeout_seconds=EXIT_SECONDS)
 
-    def test_sigterm_ends_at_once_with_status_zero(self):
-        run, window = self.start()
+    def test_sigterm_and_sighup_end_at_once_with_status_zero(self):
+        # SIGHUP: the terminal that started the program has closed.
+        for number in (signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal=number.name):
+                run, window = self.start(attempt=number.name)
+                self.wait_for_prompt(run, window)
+                self.leave_prompt(run, window)
+                run.signal(number)
+                run.expect_exit(0, timeout_seconds=EXIT_SECONDS)
+
+    def test_a_sighup_ignored_at_the_start_stays_ignored(self):
+        # nohup ignores SIGHUP and starts the program in its place: it runs on when the terminal closes.
+        run = self.server.run(["nohup", PROGRAM], name=self._testMethodName)
+        self.addCleanup(run.__exit__, None, None, None)
+        window = run.wait_for_window(NAME, timeout_seconds=START_SECONDS)
         self.wait_for_prompt(run, window)
-        self.leave_prompt(run, window)
+        run.signal(signal.SIGHUP)
+        time.sleep(1.0)
+        self.assertIsNone(run.process.poll(), "an ignored SIGHUP ended the program")
+        self.wait_for_prompt(run, window)
         run.signal(signal.SIGTERM)
         run.expect_exit(0, timeout_seconds=EXIT_SECONDS)
 
@@ -418,6 +434,67 @@ class ClosingTests(ProgramWindowTest):
         lines = run.stderr().splitlines()
         self.assertEqual(len(lines), 1, f"expected one line on standard error, got {lines}")
         self.assertTrue(lines[0].startswith("No sound"), lines[0])
+
+
+def measure_records(path):
+    """The measuring log's records (platform/sdl/measure_log.h) by kind: {"key": [[t, queued], ...], ...}."""
+    records = {}
+    with open(path) as stream:
+        for line in stream:
+            fields = line.split()
+            if fields and fields[0] != "thread":
+                records.setdefault(fields[0], []).append([int(field) for field in fields[1:]])
+    return records
+
+
+class SlowFrameTests(ProgramWindowTest):
+    """Frames that take longer than a refresh: input is still read at once and frames are dropped instead."""
+
+    FRAME_COST_MS = 40  # more than two refreshes at 60 Hz, on top of the frame's own work
+    KEYS = 20
+    KEY_GAP_SECONDS = 0.07
+    CLOSE_LIMIT_SECONDS = 0.1
+
+    def test_keys_and_a_close_are_taken_at_once_while_frames_are_slow(self):
+        log = os.path.join(ARTIFACTS, f"{self._testMethodName}.log")
+        run, window = self.start(extra_env={"WORM_TEST_FRAME_COST_MS": str(self.FRAME_COST_MS),
+                                            "WORM_MEASURE_LOG": log})
+        self.wait_for_prompt(run, window)
+        worm = self.leave_prompt(run, window)
+        self.wait_until_crawling(run, window, worm)
+
+        # Right and Left in turn, each stamped as it is sent, while the worm crawls and every frame is slow.
+        presser = harness.x11_client.KeyPresser(self.server.display)
+        self.addCleanup(presser.close)
+        run.focus(window)
+        sent = []
+        for number in range(self.KEYS):
+            sent.append(presser.press("Right" if number % 2 == 0 else "Left"))
+            time.sleep(self.KEY_GAP_SECONDS)
+        time.sleep(0.5)
+        closed = time.monotonic()
+        run.close(window)
+        run.expect_exit(0, timeout_seconds=EXIT_SECONDS)
+        took = time.monotonic() - closed
+
+        records = measure_records(log)
+        frames = [(t - start) / 1e6 for t, start, _ in records.get("frame", []) if t >= sent[0]]
+        self.assertGreater(len(frames), 0, "no frame was presented while the keys came")
+        self.assertGreaterEqual(sorted(frames)[len(frames) // 2], self.FRAME_COST_MS,
+                                "the frames were not slowed down: the test shows nothing")
+        received = [t for t, queued in records.get("key", []) if t >= sent[0]]
+        queued = [queued for t, queued in records.get("key", []) if t >= sent[0]]
+        taken = [t for t, _ in records.get("take", []) if t >= sent[0]]
+        self.assertEqual(len(received), self.KEYS, "not every key reached the program's key queue")
+        self.assertEqual(queued, [1] * self.KEYS, "a key was dropped")
+        self.assertEqual(len(taken), self.KEYS, "not every key was taken by the program")
+        latencies_ms = [(arrived - left) / 1e6 for left, arrived in zip(sent, received)]
+        print(f"\n{NAME}: frames of {min(frames):.1f} to {max(frames):.1f} ms; key sent -> in the key queue "
+              f"{min(latencies_ms):.1f} to {max(latencies_ms):.1f} ms; close -> exit {1000 * took:.0f} ms",
+              file=sys.stderr)
+        # A key waits at most for the frame being presented when it comes.
+        self.assertLess(max(latencies_ms), self.FRAME_COST_MS + 60, "a key waited for more than one frame")
+        self.assertLess(took, self.CLOSE_LIMIT_SECONDS, f"the close took {1000 * took:.0f} ms to end the program")
 
 
 class NoDisplayTests(unittest.TestCase):

@@ -314,6 +314,12 @@ class XServer:
         os.makedirs(folder, exist_ok=True)
         return ProgramRun(self, command, self.env(extra_env), folder)
 
+    def kill(self):
+        """Kills the X server at once (SIGKILL), under whatever runs on it."""
+        if self._process is not None and self._process.poll() is None:
+            self._process.kill()
+            self._process.wait()
+
 
 class ProgramRun:
     """A program started under the X server; its standard output is read line by line as it comes."""

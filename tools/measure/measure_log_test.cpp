@@ -117,8 +117,9 @@ TEST_F(MeasureLogTest, KeysFramesAndTheAudioTotalsAreWritten) {
     {
         const auto log = MeasureLog::open(file.c_str());
         ASSERT_NE(log, nullptr);
-        log->keyReceived(true);
-        log->keyReceived(false);
+        // The receipt carries the time it is given (taken before the key was queued), not the time of writing.
+        log->keyReceived(1000, true);
+        log->keyReceived(2000, false);
         const std::int64_t start = MeasureLog::nowNs();
         log->framePresented(start, 42);
         log->audioBuffer(true, 512, 1000);
@@ -132,7 +133,8 @@ TEST_F(MeasureLogTest, KeysFramesAndTheAudioTotalsAreWritten) {
     ASSERT_EQ(keys.size(), 2U);
     EXPECT_EQ(keys[0][2], "1");
     EXPECT_EQ(keys[1][2], "0");
-    EXPECT_LE(std::stoll(keys[0][1]), std::stoll(keys[1][1]));
+    EXPECT_EQ(keys[0][1], "1000");
+    EXPECT_EQ(keys[1][1], "2000");
 
     const auto frames = recordsNamed(records, "frame");
     ASSERT_EQ(frames.size(), 1U);
