@@ -75,6 +75,12 @@ void MeasureLog::framePresented(std::int64_t startNs, std::uint64_t changeCount)
               static_cast<unsigned long long>(changeCount));
 }
 
+void MeasureLog::windowClosed() {
+    const std::int64_t now = nowNs();
+    const std::lock_guard guard(mutex_);
+    writeLine("closed %lld", static_cast<long long>(now));
+}
+
 void MeasureLog::keyRead(bool tookKey, std::uint64_t changeCount) {
     const std::int64_t now = nowNs();
     noteThread("program", programNoted_);

@@ -14,7 +14,8 @@ namespace {
 constexpr auto kLongestEventWait = std::chrono::milliseconds(1);
 }  // namespace
 
-SdlPlatform::SdlPlatform() : audio_([this](std::string_view line) { writeDiagnostic(line); }) {}
+SdlPlatform::SdlPlatform(const BackendTexts& texts)
+    : audio_([this](std::string_view line) { writeDiagnostic(line); }, texts) {}
 
 void SdlPlatform::showGraphicsScreen() {
     graphicsShown_.store(true, std::memory_order_release);

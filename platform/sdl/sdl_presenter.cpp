@@ -24,7 +24,7 @@ std::chrono::milliseconds testFrameCost() {
     return std::chrono::milliseconds(ms <= 0 ? 0 : std::min(ms, kLongestTestFrameCostMs));
 }
 
-std::string sdlFailure(std::string_view what) { return std::string(what) + ": " + SDL_GetError(); }
+std::string sdlFailure(std::string_view pattern) { return fillIn(pattern, {SDL_GetError()}); }
 
 // The scale for a new window: what the desktop holds once its panels are taken off.
 int startScale() {
@@ -37,27 +37,28 @@ int startScale() {
 
 }  // namespace
 
-std::unique_ptr<SdlPresenter> SdlPresenter::open(std::string_view title, std::string& error) {
+std::unique_ptr<SdlPresenter> SdlPresenter::open(std::string_view title, const BackendTexts& texts,
+                                                 std::string& error) {
     std::unique_ptr<SdlPresenter> presenter(new SdlPresenter());
     const int scale = startScale();
     const std::string titleText(title);
     presenter->window_ = SDL_CreateWindow(titleText.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
     if (presenter->window_ == nullptr) {
-        error = sdlFailure("cannot create the window");
+        error = sdlFailure(texts.cannotCreateWindow);
         return nullptr;
     }
     setWindowIcon(presenter->window_);
     // No vsync: the event loop paces the frames itself.
     presenter->renderer_ = SDL_CreateRenderer(presenter->window_, -1, 0);
     if (presenter->renderer_ == nullptr) {
-        error = sdlFailure("cannot create a renderer for the window");
+        error = sdlFailure(texts.cannotCreateRenderer);
         return nullptr;
     }
     presenter->texture_ = SDL_CreateTexture(presenter->renderer_, SDL_PIXELFORMAT_ARGB8888,
                                             SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
     if (presenter->texture_ == nullptr) {
-        error = sdlFailure("cannot create the screen texture");
+        error = sdlFailure(texts.cannotCreateTexture);
         return nullptr;
     }
     SDL_SetTextureScaleMode(presenter->texture_, SDL_ScaleModeNearest);

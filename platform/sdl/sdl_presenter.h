@@ -16,14 +16,16 @@
 #include <string_view>
 
 #include "platform/screen_buffer.h"
+#include "platform/sdl/backend_texts.h"
 
 namespace platform::sdl {
 
 class SdlPresenter {
 public:
     // Opens the window, black, sized for the largest whole-number scale the desktop holds (1 on a desktop smaller
-    // than 640x480). Needs SDL's video subsystem. Empty, with `error` set, when the window cannot be made.
-    static std::unique_ptr<SdlPresenter> open(std::string_view title, std::string& error);
+    // than 640x480). Needs SDL's video subsystem. Empty, with `error` set (in `texts`' language), when the window
+    // cannot be made.
+    static std::unique_ptr<SdlPresenter> open(std::string_view title, const BackendTexts& texts, std::string& error);
     ~SdlPresenter();
     SdlPresenter(const SdlPresenter&) = delete;
     SdlPresenter& operator=(const SdlPresenter&) = delete;

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The SDL backend end to end: the window probe (window_probe.cpp) in a real X server, with real key events.
 
-    probe_tests.py --probe BUILD/tests/window/window_probe [--artifacts DIR] [unittest names...]
+    probe_tests.py --probe BUILD/tests/window/window_probe [--video-start-failure BUILD/.../video_start_failure.so]
+                   [--artifacts DIR] [unittest names...]
 
 Exit status 77 when Xvfb is missing (for CTest's SKIP_RETURN_CODE); the no-display tests need no X server.
 """
@@ -20,6 +21,7 @@ import window_harness as harness  # noqa: E402
 import x11_client  # noqa: E402
 
 PROBE = None
+VIDEO_START_FAILURE = None
 ARTIFACTS = None
 TITLE = "window_probe"
 WIDTH, HEIGHT = harness.SCREEN_WIDTH, harness.SCREEN_HEIGHT
@@ -240,6 +242,27 @@ class EndingTests(ProbeWindowTest):
                 self.assertEqual(run.lines()[-1], "stopped")
 
 
+class VideoStartTests(ProbeWindowTest):
+    def test_a_failed_video_start_on_a_display_that_answers_gives_sdls_reason(self):
+        env = {"LD_PRELOAD": VIDEO_START_FAILURE,
+               # Under AddressSanitizer the preloaded library comes before the sanitizer's runtime.
+               "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"}
+        run = self.server.run([PROBE], extra_env=env, name=self._testMethodName)
+        self.addCleanup(run.__exit__, None, None, None)
+        run.expect_exit(1)
+        lines = run.stderr().splitlines()
+        self.assertEqual(lines, ["window_probe: cannot open a window (SDL's video cannot start: the video start was "
+                                 "refused for the test); it needs a graphical display, such as an X server named by "
+                                 "DISPLAY"])
+
+    def test_a_display_that_does_not_answer_is_named(self):
+        # The same ending when the display named is not there at all.
+        run = self.server.run([PROBE], extra_env={"DISPLAY": ":4321"}, name=self._testMethodName)
+        self.addCleanup(run.__exit__, None, None, None)
+        run.expect_exit(1)
+        self.assertIn('the X display ":4321" does not answer', run.stderr())
+
+
 class NoDisplayTests(unittest.TestCase):
     """No X server at all: one line on standard error, exit status 1."""
 
@@ -283,12 +306,15 @@ class NoDisplayTests(unittest.TestCase):
 
 
 def main(argv):
-    global PROBE, ARTIFACTS
+    global PROBE, VIDEO_START_FAILURE, ARTIFACTS
     rest = []
     index = 0
     while index < len(argv):
         if argv[index] == "--probe":
             PROBE = os.path.abspath(argv[index + 1])
+            index += 2
+        elif argv[index] == "--video-start-failure":
+            VIDEO_START_FAILURE = os.path.abspath(argv[index + 1])
             index += 2
         elif argv[index] == "--artifacts":
             ARTIFACTS = os.path.abspath(argv[index + 1])

@@ -471,8 +471,9 @@ class ProgramRun:
 
     def close(self, window):
         """Closes the window as a window manager's close button does (WM_DELETE_WINDOW). (xdotool windowclose
-        destroys the window under the program instead, which no desktop does.)"""
-        x11_client.send_delete_window(self.server.display, window)
+        destroys the window under the program instead, which no desktop does.) Returns time.monotonic_ns() as the
+        request left."""
+        return x11_client.send_delete_window(self.server.display, window)
 
     def signal(self, number):
         self.process.send_signal(number)

@@ -73,7 +73,8 @@ class _Connection:
 
 
 def send_delete_window(display_name, window_id):
-    """Asks the window to close, as a window manager's close button does."""
+    """Asks the window to close, as a window manager's close button does. Returns time.monotonic_ns() just before
+    the request was sent."""
     connection = _Connection(display_name)
     try:
         event = _Event()
@@ -83,10 +84,12 @@ def send_delete_window(display_name, window_id):
         event.xclient.format = 32
         event.xclient.data[0] = connection.atom("WM_DELETE_WINDOW")
         event.xclient.data[1] = 0  # CurrentTime
+        sent = time.monotonic_ns()
         connection.xlib.XSendEvent(connection.display, window_id, 0, _NO_EVENT_MASK, ctypes.byref(event))
         connection.xlib.XSync(connection.display, 0)
     finally:
         connection.close()
+    return sent
 
 
 class KeyPresser:
