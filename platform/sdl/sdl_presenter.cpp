@@ -55,6 +55,10 @@ std::unique_ptr<SdlPresenter> SdlPresenter::open(std::string_view title, const B
         error = sdlFailure(texts.cannotCreateRenderer);
         return nullptr;
     }
+    // Below 640x480 the status line would be the first to go; a smaller output (full screen on a small display)
+    // shows the picture scaled down instead (picture_fit.h). Set once the renderer is made: making an OpenGL
+    // renderer makes the window anew on X11, without this hint.
+    SDL_SetWindowMinimumSize(presenter->window_, kScreenWidth, kScreenHeight);
     presenter->texture_ = SDL_CreateTexture(presenter->renderer_, SDL_PIXELFORMAT_ARGB8888,
                                             SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
     if (presenter->texture_ == nullptr) {
@@ -77,34 +81,63 @@ SdlPresenter::~SdlPresenter() {
     if (window_ != nullptr) SDL_DestroyWindow(window_);
 }
 
-bool SdlPresenter::takeChangedFrame(ScreenBuffer& screen) {
+bool SdlPresenter::takeChangedRows(ScreenBuffer& screen) {
     auto lock = screen.lock();
     if (frameChangeCount_ == screen.changeCount) return false;
-    frame_ = screen.pixels;
+    // The first frame fills the whole texture, whatever frame_ holds.
+    const bool everyRow = !frameChangeCount_.has_value();
     frameChangeCount_ = screen.changeCount;
-    return true;
+    bool anyRow = false;
+    for (int y = 0; y < kScreenHeight; ++y) {
+        std::uint8_t* const shown = &frame_[ScreenBuffer::indexOf(0, y)];
+        const std::uint8_t* const drawn = &screen.pixels[ScreenBuffer::indexOf(0, y)];
+        if (everyRow || std::memcmp(shown, drawn, kScreenWidth) != 0) {
+            std::memcpy(shown, drawn, kScreenWidth);
+            changedRows_[static_cast<std::size_t>(y)] = true;
+            anyRow = true;
+        }
+    }
+    return anyRow;
 }
 
-void SdlPresenter::uploadFrame() {
-    void* texturePixels = nullptr;
-    int pitchBytes = 0;
-    if (SDL_LockTexture(texture_, nullptr, &texturePixels, &pitchBytes) != 0) return;
-    auto* rowBytes = static_cast<unsigned char*>(texturePixels);
+void SdlPresenter::uploadChangedRows() {
+    // Runs a few rows apart go up as one: an upload call costs more than a few rows of pixels.
+    constexpr int kJoinedGapRows = 8;
     std::array<std::uint32_t, kScreenWidth> row{};
-    for (int y = 0; y < kScreenHeight; ++y) {
-        const std::uint8_t* indexed = &frame_[ScreenBuffer::indexOf(0, y)];
-        for (int x = 0; x < kScreenWidth; ++x) {
-            row[static_cast<std::size_t>(x)] = paletteArgb_[indexed[x] & 0x0Fu];
+    int y = 0;
+    while (y < kScreenHeight) {
+        if (!changedRows_[static_cast<std::size_t>(y)]) {
+            ++y;
+            continue;
         }
-        std::memcpy(rowBytes + static_cast<std::ptrdiff_t>(y) * pitchBytes, row.data(), sizeof row);
+        const int first = y;
+        int end = y + 1;  // one past the run's last changed row
+        for (int next = end; next < kScreenHeight && next < end + kJoinedGapRows; ++next) {
+            if (changedRows_[static_cast<std::size_t>(next)]) end = next + 1;
+        }
+        const SDL_Rect rows{0, first, kScreenWidth, end - first};
+        void* texturePixels = nullptr;
+        int pitchBytes = 0;
+        if (SDL_LockTexture(texture_, &rows, &texturePixels, &pitchBytes) == 0) {
+            auto* rowBytes = static_cast<unsigned char*>(texturePixels);
+            for (int at = first; at < end; ++at) {
+                const std::uint8_t* indexed = &frame_[ScreenBuffer::indexOf(0, at)];
+                for (int x = 0; x < kScreenWidth; ++x) {
+                    row[static_cast<std::size_t>(x)] = paletteArgb_[indexed[x] & 0x0Fu];
+                }
+                std::memcpy(rowBytes + static_cast<std::ptrdiff_t>(at - first) * pitchBytes, row.data(), sizeof row);
+                changedRows_[static_cast<std::size_t>(at)] = false;
+            }
+            SDL_UnlockTexture(texture_);
+        }
+        y = end;
     }
-    SDL_UnlockTexture(texture_);
 }
 
 bool SdlPresenter::presentIfChanged(ScreenBuffer& screen, bool graphicsShown) {
     bool changed = stale_ || graphicsShown != shownGraphics_;
-    if (graphicsShown && takeChangedFrame(screen)) {
-        uploadFrame();
+    if (graphicsShown && takeChangedRows(screen)) {
+        uploadChangedRows();
         changed = true;
     }
     if (!changed) return false;
@@ -119,6 +152,8 @@ bool SdlPresenter::presentIfChanged(ScreenBuffer& screen, bool graphicsShown) {
         SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
         const PictureRect rect = pictureRectIn(outputWidth, outputHeight);
         const SDL_Rect target{rect.x, rect.y, rect.width, rect.height};
+        // Whole-number scales keep every pixel sharp; a picture scaled down is smoothed, so no row of text is lost.
+        SDL_SetTextureScaleMode(texture_, rect.scale == 0 ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
         SDL_RenderCopy(renderer_, texture_, nullptr, &target);
     }
     SDL_RenderPresent(renderer_);

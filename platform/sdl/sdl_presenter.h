@@ -1,8 +1,9 @@
 // The window and how the indexed screen gets into it. Main thread only.
 //
-// SDL 2 has no palettized textures, so each changed frame is converted through the palette into a streaming
-// texture; the texture is drawn at the largest whole-number scale the window holds, nearest-neighbour, centred on
-// black. Nothing is converted or presented while nothing has changed.
+// SDL 2 has no palettized textures, so the rows of the screen that changed since the last frame are converted
+// through the palette into a streaming texture, and only they are uploaded; the texture is drawn at the largest
+// whole-number scale the window holds, nearest-neighbour, centred on black (scaled down, smoothed, in an output
+// smaller than 640x480). Nothing is converted or presented while nothing has changed.
 #pragma once
 
 #include <SDL.h>
@@ -46,15 +47,17 @@ public:
 
 private:
     SdlPresenter() = default;
-    // Copies the screen when it has changed since the last copy; true when it did.
-    bool takeChangedFrame(ScreenBuffer& screen);
-    void uploadFrame();
+    // Copies the rows of the screen that differ from the last copy, when it has changed since; true when any did.
+    bool takeChangedRows(ScreenBuffer& screen);
+    // Converts and uploads the rows marked in changedRows_, in runs.
+    void uploadChangedRows();
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     std::array<std::uint32_t, 16> paletteArgb_{};
     IndexedPixels frame_{};  // the screen as last copied, so the screen's lock is held only for a copy
+    std::array<bool, kScreenHeight> changedRows_{};  // rows of frame_ not yet in the texture
     std::optional<std::uint64_t> frameChangeCount_;
     bool shownGraphics_ = false;
     bool stale_ = true;

@@ -129,6 +129,37 @@ class PictureTests(ProbeWindowTest):
                 self.assertEqual(picture.scale, scale)
         self.finish(run, window)
 
+    def test_a_window_below_640x480_shows_the_whole_picture_scaled_down(self):
+        run, window = self.start()
+        # A window manager keeps the window at 640x480 at least; where none does (Xvfb has none, and a full screen
+        # on a smaller display is smaller), the picture is scaled down whole, not cut at the edges.
+        hints = self.server.tool("xprop", "-id", str(window), "WM_NORMAL_HINTS")
+        self.assertIn("program specified minimum size: 640 by 480", hints)
+        self.server.tool("xdotool", "windowmove", "--sync", str(window), "0", "0")
+        # Window size, and the picture's place in it: left, top, width, height.
+        cases = [((320, 240), (0, 0, 320, 240)), ((600, 400), (33, 0, 533, 400)), ((500, 480), (0, 52, 500, 375))]
+        for (width, height), (left, top, picture_width, picture_height) in cases:
+            with self.subTest(size=(width, height)):
+                run.resize(window, width, height)
+
+                def shows_every_stripe(image):
+                    if (image.width, image.height) != (width, height):
+                        return False
+                    # The middle of each of the test picture's 16 stripes (colour x // 40), half-way down.
+                    y = top + picture_height // 2
+                    stripes = [image.pixel(left + (40 * colour + 20) * picture_width // 640, y)
+                               for colour in range(16)]
+                    border = [image.pixel(x, y) for x, y in ((0, 0), (width - 1, height - 1))
+                              if not (left <= x < left + picture_width and top <= y < top + picture_height)]
+                    return stripes == harness.PALETTE and all(pixel == (0, 0, 0) for pixel in border)
+
+                deadline = time.monotonic() + 10
+                while not shows_every_stripe(run.screenshot(window, f"{width}x{height}")):
+                    self.assertLess(time.monotonic(), deadline, f"the {width}x{height} window does not show the "
+                                    f"whole picture at {picture_width}x{picture_height}")
+                    time.sleep(0.1)
+        self.finish(run, window)
+
     def test_the_presenter_sleeps_while_nothing_changes(self):
         run, window = self.start()
         run.wait_for_picture(window, lambda shown: shown.colours == probe_picture())
