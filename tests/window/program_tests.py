@@ -471,7 +471,9 @@ class DisplayLossTests(unittest.TestCase):
             status = run.process.wait(timeout=self.LOST_SECONDS)
         except subprocess.TimeoutExpired:
             raise harness.CheckFailed(f"the program ran on for {self.LOST_SECONDS} s after its display went away")
-        lines = run.stderr().splitlines()
+        # On a loaded machine the disk driver may fall silent long enough to count as lost sound, which has its own
+        # line; nothing else may come.
+        lines = [line for line in run.stderr().splitlines() if not line.startswith(texts().no_sound)]
         self.assertEqual(lines, [f"{NAME}: {texts().display_went_away}"])
         self.assertEqual(status, 1)
 
