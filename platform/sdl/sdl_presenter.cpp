@@ -66,6 +66,9 @@ std::unique_ptr<SdlPresenter> SdlPresenter::open(std::string_view title, const B
         return nullptr;
     }
     SDL_SetTextureScaleMode(presenter->texture_, SDL_ScaleModeNearest);
+    SDL_RendererInfo info{};
+    presenter->drawingStays_ =
+        SDL_GetRendererInfo(presenter->renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     presenter->testFrameCost_ = testFrameCost();
     for (std::size_t colour = 0; colour < kPalette.size(); ++colour) {
         const Rgb& rgb = kPalette[colour];
@@ -104,6 +107,7 @@ void SdlPresenter::uploadChangedRows() {
     // Runs a few rows apart go up as one: an upload call costs more than a few rows of pixels.
     constexpr int kJoinedGapRows = 8;
     std::array<std::uint32_t, kScreenWidth> row{};
+    uploadedRuns_.clear();
     int y = 0;
     while (y < kScreenHeight) {
         if (!changedRows_[static_cast<std::size_t>(y)]) {
@@ -129,32 +133,44 @@ void SdlPresenter::uploadChangedRows() {
                 changedRows_[static_cast<std::size_t>(at)] = false;
             }
             SDL_UnlockTexture(texture_);
+            uploadedRuns_.push_back({first, end});
         }
         y = end;
     }
 }
 
 bool SdlPresenter::presentIfChanged(ScreenBuffer& screen, bool graphicsShown) {
-    bool changed = stale_ || graphicsShown != shownGraphics_;
+    const bool wholeWindow = stale_ || graphicsShown != shownGraphics_;
+    bool rowsChanged = false;
     if (graphicsShown && takeChangedRows(screen)) {
         uploadChangedRows();
-        changed = true;
+        rowsChanged = true;
     }
-    if (!changed) return false;
+    if (!wholeWindow && !rowsChanged) return false;
     stale_ = false;
     shownGraphics_ = graphicsShown;
 
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (graphicsShown) {
-        int outputWidth = 0;
-        int outputHeight = 0;
-        SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
-        const PictureRect rect = pictureRectIn(outputWidth, outputHeight);
-        const SDL_Rect target{rect.x, rect.y, rect.width, rect.height};
-        // Whole-number scales keep every pixel sharp; a picture scaled down is smoothed, so no row of text is lost.
-        SDL_SetTextureScaleMode(texture_, rect.scale == 0 ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-        SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+    int outputWidth = 0;
+    int outputHeight = 0;
+    SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+    const PictureRect rect = pictureRectIn(outputWidth, outputHeight);
+    // Whole-number scales keep every pixel sharp; a picture scaled down is smoothed, so no row of text is lost.
+    SDL_SetTextureScaleMode(texture_, rect.scale == 0 ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    if (!wholeWindow && drawingStays_ && rect.scale > 0) {
+        // The rest of the window still shows what it showed: only the new rows are drawn over it.
+        for (const RowRun& run : uploadedRuns_) {
+            const SDL_Rect source{0, run.first, kScreenWidth, run.end - run.first};
+            const SDL_Rect target{rect.x, rect.y + run.first * rect.scale, rect.width,
+                                  (run.end - run.first) * rect.scale};
+            SDL_RenderCopy(renderer_, texture_, &source, &target);
+        }
+    } else {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        if (graphicsShown) {
+            const SDL_Rect target{rect.x, rect.y, rect.width, rect.height};
+            SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+        }
     }
     SDL_RenderPresent(renderer_);
     if (testFrameCost_.count() > 0) std::this_thread::sleep_for(testFrameCost_);

@@ -3,7 +3,9 @@
 // SDL 2 has no palettized textures, so the rows of the screen that changed since the last frame are converted
 // through the palette into a streaming texture, and only they are uploaded; the texture is drawn at the largest
 // whole-number scale the window holds, nearest-neighbour, centred on black (scaled down, smoothed, in an output
-// smaller than 640x480). Nothing is converted or presented while nothing has changed.
+// smaller than 640x480). Nothing is converted or presented while nothing has changed. With SDL's software
+// renderer, whose drawing stays in the window's surface from one frame to the next, only the changed rows are drawn
+// again as well; the other renderers draw the whole window every frame.
 #pragma once
 
 #include <SDL.h>
@@ -13,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -49,7 +52,7 @@ private:
     SdlPresenter() = default;
     // Copies the rows of the screen that differ from the last copy, when it has changed since; true when any did.
     bool takeChangedRows(ScreenBuffer& screen);
-    // Converts and uploads the rows marked in changedRows_, in runs.
+    // Converts and uploads the rows marked in changedRows_, in runs, and keeps the runs in uploadedRuns_.
     void uploadChangedRows();
 
     SDL_Window* window_ = nullptr;
@@ -58,6 +61,12 @@ private:
     std::array<std::uint32_t, 16> paletteArgb_{};
     IndexedPixels frame_{};  // the screen as last copied, so the screen's lock is held only for a copy
     std::array<bool, kScreenHeight> changedRows_{};  // rows of frame_ not yet in the texture
+    struct RowRun {
+        int first = 0;
+        int end = 0;  // one past the last row
+    };
+    std::vector<RowRun> uploadedRuns_;  // the rows this frame brought into the texture
+    bool drawingStays_ = false;          // the renderer keeps what it drew between frames (SDL's software one)
     std::optional<std::uint64_t> frameChangeCount_;
     bool shownGraphics_ = false;
     bool stale_ = true;
