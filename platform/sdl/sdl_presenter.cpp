@@ -180,7 +180,11 @@ bool SdlPresenter::presentIfChanged(ScreenBuffer& screen, bool graphicsShown) {
 void SdlPresenter::toggleFullscreen() {
     const bool wanted = !fullscreen_;
     const Uint32 mode = wanted ? Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP} : Uint32{0};
+    // A window manager holds a full-screen window to its minimum size too, which on a display smaller than 640x480
+    // would cut the picture; in full screen the picture is scaled down to the display instead.
+    if (wanted) SDL_SetWindowMinimumSize(window_, 1, 1);
     if (SDL_SetWindowFullscreen(window_, mode) == 0) fullscreen_ = wanted;
+    if (!fullscreen_) SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
     // The pointer has nothing to point at on the screen: hidden in full screen, back in a window.
     SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
     stale_ = true;

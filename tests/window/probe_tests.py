@@ -42,6 +42,28 @@ def probe_picture(keys_read=0):
     return bytes(colours)
 
 
+def shows_whole_picture(image, size, place):
+    """Whether a screenshot of `size` shows the whole test picture scaled to `place` (left, top, width, height),
+    black around it: the middle of each of its 16 stripes (colour x // 40), half-way down, and two corners."""
+    width, height = size
+    left, top, picture_width, picture_height = place
+    if (image.width, image.height) != (width, height):
+        return False
+    y = top + picture_height // 2
+    stripes = [image.pixel(left + (40 * colour + 20) * picture_width // 640, y) for colour in range(16)]
+    border = [image.pixel(x, y) for x, y in ((0, 0), (width - 1, height - 1))
+              if not (left <= x < left + picture_width and top <= y < top + picture_height)]
+    return stripes == harness.PALETTE and all(pixel == (0, 0, 0) for pixel in border)
+
+
+def wait_for_whole_picture(test, run, window, size, place, timeout_seconds=10):
+    deadline = time.monotonic() + timeout_seconds
+    while not shows_whole_picture(run.screenshot(window, f"{size[0]}x{size[1]}"), size, place):
+        test.assertLess(time.monotonic(), deadline, f"the {size[0]}x{size[1]} window does not show the whole "
+                        f"picture at {place[2]}x{place[3]}")
+        time.sleep(0.1)
+
+
 class ProbeWindowTest(unittest.TestCase):
     """Each test runs the probe in the X server that the class starts."""
 
@@ -141,23 +163,8 @@ class PictureTests(ProbeWindowTest):
         for (width, height), (left, top, picture_width, picture_height) in cases:
             with self.subTest(size=(width, height)):
                 run.resize(window, width, height)
-
-                def shows_every_stripe(image):
-                    if (image.width, image.height) != (width, height):
-                        return False
-                    # The middle of each of the test picture's 16 stripes (colour x // 40), half-way down.
-                    y = top + picture_height // 2
-                    stripes = [image.pixel(left + (40 * colour + 20) * picture_width // 640, y)
-                               for colour in range(16)]
-                    border = [image.pixel(x, y) for x, y in ((0, 0), (width - 1, height - 1))
-                              if not (left <= x < left + picture_width and top <= y < top + picture_height)]
-                    return stripes == harness.PALETTE and all(pixel == (0, 0, 0) for pixel in border)
-
-                deadline = time.monotonic() + 10
-                while not shows_every_stripe(run.screenshot(window, f"{width}x{height}")):
-                    self.assertLess(time.monotonic(), deadline, f"the {width}x{height} window does not show the "
-                                    f"whole picture at {picture_width}x{picture_height}")
-                    time.sleep(0.1)
+                wait_for_whole_picture(self, run, window, (width, height),
+                                       (left, top, picture_width, picture_height))
         self.finish(run, window)
 
     def test_the_presenter_sleeps_while_nothing_changes(self):
@@ -271,6 +278,37 @@ class EndingTests(ProbeWindowTest):
                 self.assertLess(time.monotonic() - started, 5)
                 self.assertEqual(run.lines()[0], "slept")
                 self.assertEqual(run.lines()[-1], "stopped")
+
+
+class WindowManagerTests(unittest.TestCase):
+    """Under a real window manager (openbox), which honours the window's size hints and full-screen requests, on a
+    512x384 display: smaller than the picture."""
+
+    def test_the_window_keeps_640x480_and_full_screen_scales_the_picture_down_to_the_display(self):
+        server = harness.XServer(width=512, height=384, window_manager=True,
+                                 artifacts=os.path.join(ARTIFACTS, type(self).__name__)).__enter__()
+        self.addCleanup(server.__exit__, None, None, None)
+        run = server.run([PROBE], name=self._testMethodName)
+        self.addCleanup(run.__exit__, None, None, None)
+        window = run.wait_for_window(TITLE)
+        run.wait_for_line("shown")
+        self.assertEqual(run.geometry(window)[2:], (640, 480))
+        # Asked for less, the window manager keeps the minimum size.
+        server.tool("xdotool", "windowsize", str(window), "320", "240")
+        time.sleep(1.0)
+        self.assertEqual(run.geometry(window)[2:], (640, 480))
+        # Full screen: the display's 512x384, with the whole picture scaled down to it.
+        run.press(window, "alt+Return")
+        wait_for_whole_picture(self, run, window, (512, 384), (0, 0, 512, 384))
+        # And back: the window at its minimum size again. (Larger than the display, it cannot be read back whole:
+        # a screenshot shows only what is on the screen.)
+        run.press(window, "alt+Return")
+        deadline = time.monotonic() + 10
+        while run.geometry(window)[2:] != (640, 480):
+            self.assertLess(time.monotonic(), deadline, f"the window is {run.geometry(window)[2:]} after full screen")
+            time.sleep(0.1)
+        run.close(window)
+        run.expect_exit(0)
 
 
 class VideoStartTests(ProbeWindowTest):
