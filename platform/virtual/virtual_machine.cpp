@@ -50,11 +50,21 @@ bool VirtualMachine::takeBreakRequest() {
 
 std::uint64_t VirtualMachine::readTimeOfDayUnits() {
     const std::uint64_t timeOfDay = (settings_.startTimeOfDayUnits + nowUnits_) % kUnitsPerDay;
-    advanceTo(nowUnits_ + settings_.readCostUnits);
+    spendUnits(settings_.readCostUnits);
     return timeOfDay;
 }
 
-void VirtualMachine::countEmpty(std::uint32_t counts) { advanceTo(nowUnits_ + counts * settings_.countCostUnits); }
+std::uint64_t VirtualMachine::countCostOf(std::uint32_t counts) const {
+    // A count cost near its largest would overflow: the cost then counts as endless.
+    return counts > kNoLimit / settings_.countCostUnits ? kNoLimit : counts * settings_.countCostUnits;
+}
+
+void VirtualMachine::countEmpty(std::uint32_t counts) { spendUnits(countCostOf(counts)); }
+
+void VirtualMachine::spendUnits(std::uint64_t costUnits) {
+    const std::uint64_t leftUnits = settings_.untilUnits - std::min(nowUnits_, settings_.untilUnits);
+    advanceTo(nowUnits_ + std::min(costUnits, leftUnits));
+}
 
 std::uint64_t VirtualMachine::nextEventUnits() const {
     std::uint64_t next = std::min(settings_.untilUnits, settings_.stopRequestUnits);
@@ -64,15 +74,16 @@ std::uint64_t VirtualMachine::nextEventUnits() const {
     return next;
 }
 
-// The first turn is always made, whatever happens in it. Every further turn in the run ends before the next event,
-// so its start would see the same machine as the turn before: no key to deliver, no break, no stop, no limit.
+// The first turn is always made, whatever happens in it, and costs what countEmpty would. Every further turn in the
+// run ends before the next event, so its start would see the same machine as the turn before: no key to deliver,
+// no break, no stop, no limit (and the run's cost, less than the time to that event, cannot overflow).
 std::uint32_t VirtualMachine::countEmptyTurns(std::uint32_t counts, std::uint32_t turns) {
-    const std::uint64_t turnUnits = counts * settings_.countCostUnits;
+    const std::uint64_t turnUnits = countCostOf(counts);
     const std::uint64_t next = nextEventUnits();
     std::uint64_t quietTurns = 0;
     if (next > nowUnits_) quietTurns = turnUnits == 0 ? turns : (next - nowUnits_ - 1) / turnUnits;
     quietTurns = std::clamp<std::uint64_t>(quietTurns, 1, std::max<std::uint32_t>(turns, 1));
-    advanceTo(nowUnits_ + quietTurns * turnUnits);
+    spendUnits(quietTurns == 1 ? turnUnits : quietTurns * turnUnits);
     return static_cast<std::uint32_t>(quietTurns);
 }
 

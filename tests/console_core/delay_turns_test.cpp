@@ -175,11 +175,13 @@ TEST(DelayTurns, TheMachineMakesEveryTurnThatEndsBeforeItsNextEventInOneStep) {
     EXPECT_EQ(keyed.nowUnits(), 50'000u);
     EXPECT_EQ(keyed.keysQueued(), 1u);
 
-    // The limit: the last turn of a run ends before it, the turn that reaches it is made alone.
+    // The limit: the last turn of a run ends before it, the turn that reaches it is made alone and, as every cost,
+    // ends at the limit.
     platform::virt::VirtualMachine limited(withKeys({}, 12'345));
     EXPECT_EQ(limited.countEmptyTurns(10, 5000), 1234u);
+    EXPECT_EQ(limited.nowUnits(), 12'340u);
     EXPECT_EQ(limited.countEmptyTurns(10, 5000), 1u);
-    EXPECT_EQ(limited.nowUnits(), 12'350u);
+    EXPECT_EQ(limited.nowUnits(), 12'345u);
 }
 
 }  // namespace
