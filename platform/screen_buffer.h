@@ -14,9 +14,15 @@ using IndexedPixels = std::array<std::uint8_t, static_cast<std::size_t>(kScreenW
 
 class ScreenBuffer {
 public:
+    enum class Sharing : std::uint8_t { BetweenThreads, OneThreadOnly };
+    // A screen that only one thread ever touches (the virtual machine's) has nothing to lock out.
+    explicit ScreenBuffer(Sharing sharing = Sharing::BetweenThreads) : sharing_(sharing) {}
+
     // Writers and the presenter hold the lock while they touch `pixels`; a writer bumps `changeCount` so the
     // presenter can skip frames in which nothing changed.
-    [[nodiscard]] std::unique_lock<std::mutex> lock() { return std::unique_lock<std::mutex>(mutex_); }
+    [[nodiscard]] std::unique_lock<std::mutex> lock() {
+        return sharing_ == Sharing::BetweenThreads ? std::unique_lock<std::mutex>(mutex_) : std::unique_lock<std::mutex>();
+    }
 
     IndexedPixels pixels{};
     std::uint64_t changeCount = 0;
@@ -26,6 +32,7 @@ public:
     }
 
 private:
+    Sharing sharing_;
     std::mutex mutex_;
 };
 

@@ -142,7 +142,7 @@ private:
     [[nodiscard]] std::uint64_t nextEventUnits() const;
 
     VirtualMachineSettings settings_;
-    ScreenBuffer screen_;
+    ScreenBuffer screen_{ScreenBuffer::Sharing::OneThreadOnly};
     bool graphicsShown_ = false;
     std::uint64_t nowUnits_ = 0;
     LoggingToneOutput tones_{nowUnits_};
