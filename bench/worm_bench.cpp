@@ -11,7 +11,7 @@ namespace {
 
 void circle(benchmark::State& state) {
     platform::virt::VirtualMachine machine({});
-    console::Console console(machine, "WORM");
+    console::Console console(machine, console::firstVariant(), "WORM");
     console.setScreenMode(12);
     const auto radius = static_cast<float>(state.range(0));
     std::int16_t colour = 0;
@@ -25,7 +25,7 @@ BENCHMARK(circle)->Arg(5)->Arg(40);
 // One pass of the main loop without its delay: the step with its drawing, and a key reading that finds no key.
 void passWithoutDelay(benchmark::State& state) {
     platform::virt::VirtualMachine machine({});
-    console::Console console(machine, "WORM");
+    console::Console console(machine, console::firstVariant(), "WORM");
     console.setScreenMode(12);
     program::WormState worm;
     program::buildTrack(console, worm);
@@ -45,9 +45,9 @@ void virtualMachineRun(benchmark::State& state) {
         settings.untilUnits = untilUnits;
         settings.keys.push_back({platform::kUnitsPerSecond / 10, {platform::KeyEffect::Kind::Key, {'x', 0x2D}}});
         platform::virt::VirtualMachine machine(settings);
-        console::Console console(machine, "WORM");
+        console::Console console(machine, console::firstVariant(), "WORM");
         try {
-            benchmark::DoNotOptimize(program::runToExitStatus(console));
+            benchmark::DoNotOptimize(program::runToExitStatus(console, program::dutchTexts()));
         } catch (const platform::virt::VirtualTimeLimitReached&) {
         }
     }

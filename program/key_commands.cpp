@@ -78,10 +78,9 @@ void newScreen(console::ConsoleServices& console, const WormState& worm) {
 
 }  // namespace
 
-void handleKey(console::ConsoleServices& console, WormState& worm) {
+void handleKey(console::ConsoleServices& console, const EditionTexts& edition, WormState& worm) {
     worm.lastKey = console.readKey();
     const std::string& key = worm.lastKey;
-    const EditionTexts& edition = editionTexts();
 
     if (key == kLeft) {
         --worm.ringCount;

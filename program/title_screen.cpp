@@ -7,7 +7,7 @@
 
 namespace program {
 
-void showTitle(console::ConsoleServices& console) {
+void showTitle(console::ConsoleServices& console, const EditionTexts& edition) {
     console.playMusic(texts::kTitleTune);
     console.setTextColour(13);
     console.locateCursor(2, 1);
@@ -23,20 +23,20 @@ void showTitle(console::ConsoleServices& console) {
     console.printLine(texts::kPatternRow7);
     console.setTextColour(7);
     console.locateCursor(10, 1);
-    for (const auto row : editionTexts().keyRows) console.printLine(row);
+    for (const auto row : edition.keyRows) console.printLine(row);
     console.setTextColour(14);
     console.locateCursor(25, 17);
     console.printLine(texts::kCreditLine);
 }
 
-void promptForKey(console::ConsoleServices& console, WormState& worm) {
+void promptForKey(console::ConsoleServices& console, const EditionTexts& edition, WormState& worm) {
     console.playMusic(texts::kPromptNote);
     float promptColour = 11.0f;
     worm.backgroundColour = 4;
     while (worm.lastKey.empty()) {
         console.setTextColour(toInt16(promptColour));
         console.locateCursor(28, 18);
-        console.printLine(editionTexts().promptText);
+        console.printLine(edition.promptText);
         // Half a second, also when it spans midnight.
         worm.statusTime = console.clockSeconds();
         while (secondsBetween(worm.statusTime, console.clockSeconds()) < 0.5) {

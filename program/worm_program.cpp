@@ -28,22 +28,22 @@ void delayPass(console::ConsoleServices& console, const WormState& worm) {
     for (float turn = 1.0f; turn <= worm.calibrationFactor; turn += 1.0f) console.delayTurn(counts);
 }
 
-void runWormProgram(console::ConsoleServices& console, PassObserver* observer) {
+void runWormProgram(console::ConsoleServices& console, const EditionTexts& edition, PassObserver* observer) {
     WormState worm;
     console.setScreenMode(12);
     worm.calibrationFactor = calibrateDelay(console);
-    showTitle(console);
+    showTitle(console, edition);
     applyDefaultSettings(worm);
     worm.trackTop = kTrackTop;
     worm.heading = 0.0f;
     worm.statusShown = 0;
     console.seedRandom(static_cast<double>(console.clockSeconds()));
     buildTrack(console, worm);
-    promptForKey(console, worm);
+    promptForKey(console, edition, worm);
     drawFirstRings(console, worm);
     for (;;) {
         stepWorm(console, worm);
-        handleKey(console, worm);
+        handleKey(console, edition, worm);
         delayPass(console, worm);
         if (observer != nullptr) observer->afterPass(worm);
     }

@@ -15,6 +15,7 @@
 #include "platform/virtual/virtual_machine.h"
 #include "program/run_program.h"
 #include "tools/wormsim/key_script.h"
+#include "tools/wormsim/recorded_programs.h"
 #include "tools/wormsim/tracing_console.h"
 
 namespace recorder {
@@ -178,14 +179,15 @@ std::string writeToneWav(const std::vector<platform::virt::ToneEvent>& log, std:
 
 }  // namespace
 
-int runRecorder(int argc, const char* const* argv, const ProgramBuild& build) {
+int runRecorder(int argc, const char* const* argv) {
     Options options;
+    const ProgramBuild* build = nullptr;
     try {
         options = parseOptions(argc, argv);
-        if (!options.help && !options.version && options.program != build.programName) {
-            if (build.programName.empty())
+        if (!options.help && !options.version) {
+            build = findProgramBuild(options.program);
+            if (build == nullptr)
                 throw UsageError{"--program takes worm, kevrin, worm2 or kevrin2, not " + options.program};
-            throw UsageError{"this recorder runs --program " + std::string(build.programName) + ", not " + options.program};
         }
     } catch (const UsageError& error) {
         std::cerr << "wormsim: " << error.reason << '\n' << kUsage;
@@ -203,8 +205,8 @@ int runRecorder(int argc, const char* const* argv, const ProgramBuild& build) {
     platform::virt::VirtualMachineSettings settings;
     settings.startTimeOfDayUnits = options.startUnits;
     settings.untilUnits = options.untilUnits;
-    settings.readCostUnits = options.readCostUnits.value_or(build.defaultReadCostUnits);
-    settings.countCostUnits = options.countCostUnits.value_or(build.defaultCountCostUnits);
+    settings.readCostUnits = options.readCostUnits.value_or(build->defaultReadCostUnits);
+    settings.countCostUnits = options.countCostUnits.value_or(build->defaultCountCostUnits);
     if (!options.keysPath.empty()) {
         std::ifstream in(options.keysPath);
         if (!in) {
@@ -240,13 +242,13 @@ int runRecorder(int argc, const char* const* argv, const ProgramBuild& build) {
         }
     });
 
-    console::Console console(machine, build.moduleName);
+    console::Console console(machine, build->variant, build->moduleName);
     std::ostream nullStream(nullptr);
     TracingConsole traced(console, options.tracePath.empty() ? nullStream : trace, [&] { return machine.nowUnits(); });
 
     int exitStatus = 0;
     try {
-        exitStatus = program::runToExitStatus(traced);
+        exitStatus = program::runToExitStatus(traced, build->edition);
         if (trace.is_open()) trace << machine.nowUnits() << " exit " << exitStatus << '\n';
     } catch (const platform::virt::VirtualTimeLimitReached&) {
         if (trace.is_open()) trace << machine.nowUnits() << " until\n";
