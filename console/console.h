@@ -56,7 +56,6 @@ public:
     [[noreturn]] void fatalError(FatalMessage message, FatalSite where);
 
     [[nodiscard]] const ConsoleState& state() const { return state_; }
-    [[nodiscard]] music::PlayerState musicState() { return music_.playerState(); }
 
 private:
     // The start of every operation: the backend's call boundary, a stop from outside, the break key.

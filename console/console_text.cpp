@@ -1,6 +1,10 @@
 // The console's text operations and the messages of its endings.
+#include <cstddef>
+#include <string>
+
 #include "console/console.h"
 #include "console/picture.h"
+#include "platform/time_units.h"
 
 namespace console {
 
@@ -8,6 +12,9 @@ namespace {
 
 // The short pause between "Hit any key" and the wait for the key: half a second.
 constexpr std::uint64_t kClosingPauseUnits = platform::kUnitsPerSecond / 2;
+
+// The fatal-error report gives the module name in 8 characters, padded with blanks.
+constexpr std::size_t kModuleNameWidth = 8;
 
 }  // namespace
 
@@ -65,7 +72,8 @@ void Console::closingSequence() {
 }
 
 void Console::fatalError(FatalMessage message, FatalSite where) {
-    const std::string line = std::string(textOf(message)) + " in module " + (moduleName_ + "        ").substr(0, 8) +
+    const std::string line = std::string(textOf(message)) + " in module " +
+                             (moduleName_ + std::string(kModuleNameWidth, ' ')).substr(0, kModuleNameWidth) +
                              " at address " + hex4(where.operation) + ":" + hex4(where.check);
     // Also outside the window, so that it can still be read once the window has closed.
     platform_.writeDiagnostic(line);
