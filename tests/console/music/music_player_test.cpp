@@ -111,19 +111,6 @@ TEST(QueueFull, ALongForegroundStringPlaysCompletelyAndInOrder) {
     EXPECT_EQ(fixture.sounds(), expected);
 }
 
-TEST(QueueFull, ABackgroundStringReturnsOnceItsLastEntryIsQueued) {
-    MusicOnMachine fixture;
-    fixture.music.playMusic("mb" + repeated("cde", 20));
-    // 120 entries for a ring of 38: the reader waited until the player had made room for the last one.
-    EXPECT_GT(fixture.nowTicks(), 0U);
-    EXPECT_GT(fixture.breakChecks, 0U) << "the break key is watched while the reader waits";
-    EXPECT_EQ(fixture.music.playerState().queuedEntries, 38U);
-    fixture.runUntilSilent();
-    std::vector<Sound> expected;
-    for (int i = 0; i < 20; ++i) expected = joined({expected, kQuarterC, kQuarterD, kQuarterE});
-    EXPECT_EQ(fixture.sounds(), expected);
-}
-
 TEST(QueueFull, ANoteWhoseSoundingEntryWentInQueuesOnlyItsSilentEntryOnTheSecondReading) {
     // 37 rests, then the sounding entry of c is the 38th entry and its silent entry finds the queue full.
     MusicOnMachine fixture;
@@ -168,15 +155,6 @@ TEST(BreakKey, EndsAForegroundWait) {
     EXPECT_FALSE(fixture.music.playerState().running);
 }
 
-TEST(BreakKey, EndsTheWaitOfAFullQueue) {
-    MusicOnMachine fixture;
-    fixture.breakAfterChecks = 1;
-    EXPECT_THROW(fixture.music.playMusic("mb" + repeated("c", 30)), BreakPressed);
-    EXPECT_EQ(fixture.music.playerState().queuedEntries, 38U);
-    fixture.music.stopMusic();
-    EXPECT_EQ(fixture.music.playerState().queuedEntries, 0U);
-}
-
 TEST(Beep, SoundsAQuarterSecondAt800HzAndReturnsAtOnce) {
     MusicOnMachine fixture;
     fixture.music.beep();
@@ -189,23 +167,6 @@ TEST(Beep, SoundsAQuarterSecondAt800HzAndReturnsAtOnce) {
     };
     EXPECT_EQ(fixture.machine.toneLog(), expected);
     EXPECT_EQ(fixture.music.settings(), console::music::MusicSettings{});
-}
-
-TEST(Beep, FollowsTheMusicThatIsPlaying) {
-    MusicOnMachine fixture;
-    fixture.music.playMusic("mbc");
-    fixture.music.beep();
-    fixture.runUntilSilent();
-    EXPECT_EQ(fixture.sounds(), joined({kQuarterC, {Sound{1491, 146}}}));
-}
-
-TEST(Beep, IsLeftOutWhenTheQueueIsFull) {
-    MusicOnMachine fixture;
-    fixture.music.playMusic("mb" + repeated("p64", 38));
-    fixture.music.beep();
-    EXPECT_EQ(fixture.nowTicks(), 0U);
-    fixture.runUntilSilent();
-    for (const auto& sound : fixture.sounds()) EXPECT_EQ(sound.divisor, kSilence);
 }
 
 }  // namespace

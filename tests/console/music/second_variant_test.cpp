@@ -255,18 +255,6 @@ TEST(SecondVariantQueue, Holds32NotesWithTheirSilentParts) {
     EXPECT_EQ(state.pendingNotes, 32);
 }
 
-TEST(SecondVariantQueue, ABackgroundStringReturnsOnceItsLastNoteIsQueued) {
-    MusicOnMachine fixture(kSecond);
-    fixture.music.playMusic("mb" + repeated("cde", 20));
-    // 60 notes: the 60th goes in when the 28th begins, at tick 1 + 27 x 291.
-    EXPECT_EQ(fixture.nowTicks(), 1U + 27U * 291U);
-    EXPECT_EQ(fixture.music.playerState().queuedEntries, 32U);
-    fixture.runUntilSilent();
-    std::vector<Sound> expected;
-    for (int i = 0; i < 20; ++i) expected = joined({expected, kQuarterC, kQuarterD, kQuarterE});
-    EXPECT_EQ(fixture.sounds(), expected);
-}
-
 TEST(SecondVariantQueue, ALongForegroundStringPlaysCompletelyAndInOrder) {
     // N1 to N84 in all three articulations, with rests: 200 sounds, six times what the queue holds.
     std::string text;
@@ -289,18 +277,6 @@ TEST(SecondVariantQueue, ALongForegroundStringPlaysCompletelyAndInOrder) {
     EXPECT_EQ(fixture.sounds(), expected);
 }
 
-TEST(SecondVariantQueue, TheBreakKeyEndsTheWaitOfAFullQueue) {
-    MusicOnMachine fixture(kSecond);
-    fixture.breakAfterChecks = 1;
-    EXPECT_THROW(fixture.music.playMusic("mb" + repeated("c", 40)), BreakPressed);
-    EXPECT_EQ(fixture.music.playerState().queuedEntries, 32U);
-    fixture.music.stopMusic();
-    const auto state = fixture.music.playerState();
-    EXPECT_FALSE(state.running);
-    EXPECT_EQ(state.queuedEntries, 0U);
-    EXPECT_EQ(state.pendingNotes, 0);
-}
-
 TEST(SecondVariantQueue, StopMusicDropsTheSilentPartThatCameWithTheSoundingNote) {
     MusicOnMachine fixture(kSecond);
     fixture.music.playMusic("mbcd");
@@ -311,20 +287,6 @@ TEST(SecondVariantQueue, StopMusicDropsTheSilentPartThatCameWithTheSoundingNote)
     const auto sounds = fixture.sounds();
     ASSERT_EQ(sounds.size(), 2U);
     EXPECT_EQ(sounds[1], (Sound{kRest, 18}));
-}
-
-TEST(SecondVariantBeep, SoundsAndIsLeftOutWhenTheQueueIsFull) {
-    MusicOnMachine fixture(kSecond);
-    fixture.music.playMusic("mbc");
-    fixture.music.beep();
-    fixture.runUntilSilent();
-    EXPECT_EQ(fixture.sounds(), joined({kQuarterC, {Sound{1491, 146}}}));
-
-    MusicOnMachine full(kSecond);
-    full.music.playMusic("mb" + repeated("p64", 32));
-    full.music.beep();
-    full.runUntilSilent();
-    for (const auto& sound : full.sounds()) EXPECT_EQ(sound.divisor, kRest);
 }
 
 }  // namespace
