@@ -71,14 +71,16 @@ void Console::blankScreen() {
 }
 
 void Console::requireGraphicsScreen(std::uint16_t operation) {
-    if (state_.screenMode != kGraphicsMode) fatalError(FatalMessage::IllegalFunctionCall, {operation, check::kNoGraphicsScreen});
+    if (state_.screenMode != kGraphicsMode)
+        fatalError(FatalMessage::IllegalFunctionCall, {operation, check::kNoGraphicsScreen});
 }
 
 // --- Screen and drawing ----------------------------------------------------------------------------------------
 
 void Console::setScreenMode(std::int16_t mode) {
     enterCall();
-    if (mode != kGraphicsMode) fatalError(FatalMessage::IllegalFunctionCall, {site::kSetScreenMode, check::kUnknownScreenMode});
+    if (mode != kGraphicsMode)
+        fatalError(FatalMessage::IllegalFunctionCall, {site::kSetScreenMode, check::kUnknownScreenMode});
     if (state_.screenMode == kGraphicsMode) return;
     blankScreen();
     platform_.showGraphicsScreen();
@@ -99,8 +101,10 @@ void Console::clearScreen() {
 void Console::drawCircle(std::int16_t x, std::int16_t y, float radius, std::int16_t colour) {
     enterCall();
     requireGraphicsScreen(site::kDrawCircle);
-    if (std::signbit(radius)) fatalError(FatalMessage::IllegalFunctionCall, {site::kDrawCircle, check::kNegativeRadius});
-    if (!isDrawingColour(colour)) fatalError(FatalMessage::IllegalFunctionCall, {site::kDrawCircle, check::kCircleColour});
+    if (std::signbit(radius))
+        fatalError(FatalMessage::IllegalFunctionCall, {site::kDrawCircle, check::kNegativeRadius});
+    if (!isDrawingColour(colour))
+        fatalError(FatalMessage::IllegalFunctionCall, {site::kDrawCircle, check::kCircleColour});
     // Whole radius, ties to the even neighbour (the default rounding mode).
     const double rounded = std::nearbyint(static_cast<double>(radius));
     if (!(rounded < 32768.0)) fatalError(FatalMessage::Overflow, {site::kDrawCircle, check::kRadiusOverflow});
@@ -113,7 +117,8 @@ void Console::drawCircle(std::int16_t x, std::int16_t y, float radius, std::int1
 void Console::plotPoint(std::int16_t x, std::int16_t y, std::int16_t colour) {
     enterCall();
     requireGraphicsScreen(site::kPlotPoint);
-    if (!isDrawingColour(colour)) fatalError(FatalMessage::IllegalFunctionCall, {site::kPlotPoint, check::kPointColour});
+    if (!isDrawingColour(colour))
+        fatalError(FatalMessage::IllegalFunctionCall, {site::kPlotPoint, check::kPointColour});
     auto& screen = platform_.screen();
     auto guard = screen.lock();
     plotPixel(screen.pixels, x, y, drawnColour(colour));

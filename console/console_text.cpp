@@ -20,13 +20,15 @@ constexpr std::size_t kModuleNameWidth = 8;
 
 void Console::setTextColour(std::int16_t colour) {
     enterCall();
-    if (colour < 0 || colour > kLastTextColour) fatalError(FatalMessage::IllegalFunctionCall, {site::kSetTextColour, check::kTextColour});
+    if (colour < 0 || colour > kLastTextColour)
+        fatalError(FatalMessage::IllegalFunctionCall, {site::kSetTextColour, check::kTextColour});
     state_.textColour = static_cast<std::uint8_t>(colour);
 }
 
 void Console::locateCursor(std::int16_t row, std::int16_t column) {
     enterCall();
-    if (row < 1 || row > kTextRows) fatalError(FatalMessage::IllegalFunctionCall, {site::kLocateCursor, check::kCursorRow});
+    if (row < 1 || row > kTextRows)
+        fatalError(FatalMessage::IllegalFunctionCall, {site::kLocateCursor, check::kCursorRow});
     if (column < 1 || column > kTextColumns)
         fatalError(FatalMessage::IllegalFunctionCall, {site::kLocateCursor, check::kCursorColumn});
     state_.cursorRow = static_cast<std::uint8_t>(row);

@@ -211,6 +211,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, Prompt, program_test::kAllPrograms, program_t
 INSTANTIATE_TEST_SUITE_P(Programs, Enter, program_test::kAllPrograms, program_test::programName);
 INSTANTIATE_TEST_SUITE_P(Programs, Keys, program_test::kAllPrograms, program_test::programName);
 INSTANTIATE_TEST_SUITE_P(Programs, BreakKey, program_test::kAllPrograms, program_test::programName);
-INSTANTIATE_TEST_SUITE_P(Programs, SecondVariantBreakKey, testing::Values("worm2", "kevrin2"), program_test::programName);
+INSTANTIATE_TEST_SUITE_P(Programs, SecondVariantBreakKey, testing::Values("worm2", "kevrin2"),
+                         program_test::programName);
 
 }  // namespace
