@@ -132,4 +132,32 @@ TEST_F(Wormsim, TheStartTimeAndCostsAreUsed) {
     EXPECT_EQ(trace[2], "60 clockSeconds = 86399.5");
 }
 
+// The one binary runs each of the four programs as its own build would: its edition's texts, its variant's clock
+// and the read cost the recorder gives that variant.
+TEST_F(Wormsim, RunsEachProgramWithItsEditionAndVariant) {
+    struct Case {
+        const char* program;
+        const char* promptLine;  // the prompt as the trace quotes it
+        const char* secondReading;
+    };
+    const Case cases[] = {
+        // The first variant's clock counts hundredths; the second's whole ticks of 54.9 ms, the last of which began
+        // before the fifth hundredth.
+        {"worm", "printLine \" -> Druk een toets...\"", "30 clockSeconds = 43200.05"},
+        {"kevrin", "printLine \" -> Press a key...   \"", "30 clockSeconds = 43200.05"},
+        {"worm2", "printLine \" -> Druk een toets...\"", "12 clockSeconds = 43200.0"},
+        {"kevrin2", "printLine \" -> Press a key...   \"", "12 clockSeconds = 43200.0"},
+    };
+    for (const Case& c : cases) {
+        const std::string arguments = std::string("--program ") + c.program + " --until 2 --start 12:00:00.05";
+        ASSERT_EQ(run(arguments + " --trace " + path("t")).status, 0) << c.program;
+        const auto trace = lines(readFile(path("t")));
+        ASSERT_GT(trace.size(), 3u) << c.program;
+        EXPECT_EQ(trace[2], c.secondReading) << c.program;
+        bool prompted = false;
+        for (const auto& line : trace) prompted = prompted || line.find(c.promptLine) != std::string::npos;
+        EXPECT_TRUE(prompted) << c.program;
+    }
+}
+
 }  // namespace
