@@ -1,7 +1,7 @@
-# Installation as a Debian system lays out games and tools: the four programs in games/, the recorder wormsim
-# (which runs any of the four) in bin/, the manual pages, the desktop entries of worm and kevrin with their icon, and the
-# copyright. cpack.cmake builds the Debian package from the same rules. Included at the end of the top-level
-# CMakeLists.txt, after every target exists.
+# Installation as a Debian system lays out games: the four programs and the recorder wormsim, which runs any of
+# them, in games/ (a package in the games section keeps its commands there, not in bin/), the manual pages, the
+# desktop entries of worm and kevrin with their icon, the copyright and the changelog. cpack.cmake builds the Debian
+# package from the same rules. Included at the end of the top-level CMakeLists.txt, after every target exists.
 include(GNUInstallDirs)
 
 set(WORM_INSTALL_GAMESDIR "games" CACHE STRING "Where the programs are installed, relative to the prefix")
@@ -17,7 +17,7 @@ endforeach()
 if(WORM_PROGRAMS)
   install(TARGETS ${WORM_PROGRAMS} RUNTIME DESTINATION ${WORM_INSTALL_GAMESDIR})
 endif()
-install(TARGETS wormsim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS wormsim RUNTIME DESTINATION ${WORM_INSTALL_GAMESDIR})
 
 # The manual pages, compressed as Debian keeps them: worm(6) for all four programs (the other three names are
 # symbolic links to it) and wormsim(1).
@@ -68,3 +68,7 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${CMAKE_CURRENT_SOURCE_DIR}/NO
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 include(${CMAKE_CURRENT_LIST_DIR}/cpack.cmake)
+
+# The changelog, in the Debian format and compressed as a Debian system keeps it (changelog.gz, the name of a
+# package without a separate Debian revision); it names the package's maintainer, set in cpack.cmake.
+include(${CMAKE_CURRENT_LIST_DIR}/debian/changelog.cmake)
