@@ -19,7 +19,7 @@ set(WORM_LAYERS
   "usage_dutch:"
   "usage_english:"
 )
-set(WORM_LAYERS_OUTSIDE worm_warnings SDL2::SDL2 Threads::Threads PNG::PNG)
+set(WORM_LAYERS_OUTSIDE worm_warnings SDL2::SDL2 Threads::Threads PNG::PNG ${CMAKE_DL_LIBS})
 
 function(worm_check_layers)
   foreach(entry IN LISTS WORM_LAYERS)
