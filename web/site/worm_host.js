@@ -188,6 +188,7 @@ class WormHost {
     }
     this.context2d.putImageData(this.image, 0, 0);
     const now = performance.now();
+    this.presentedAtMs = now;
     while (this.keysRead.length > 0 && this.keysRead[0].changeCount < change) {
       this.figures.keyToFrameMs.push(now - this.keysRead.shift().atMs);
     }
@@ -198,12 +199,17 @@ class WormHost {
     console.error(line);
     if (this.onDiagnostic) this.onDiagnostic(line);
   }
+
+  runEnded() {
+    this.endedAtMs = performance.now();
+    this.heapU8 = null;
+  }
 }
 
 // The canvas's pixels as colour numbers (255 for a colour outside the palette): what the tests compare.
-function canvasColourNumbers(canvas) {
-  const data = canvas.getContext("2d").getImageData(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT).data;
-  const numbers = new Uint8Array(SCREEN_WIDTH * SCREEN_HEIGHT);
+function canvasColourNumbers(canvas, x = 0, y = 0, width = SCREEN_WIDTH, height = SCREEN_HEIGHT) {
+  const data = canvas.getContext("2d").getImageData(x, y, width, height).data;
+  const numbers = new Uint8Array(width * height);
   const byColour = new Map(PALETTE.map(([r, g, b], index) => [r << 16 | g << 8 | b, index]));
   for (let i = 0; i < numbers.length; ++i) {
     const index = byColour.get(data[4 * i] << 16 | data[4 * i + 1] << 8 | data[4 * i + 2]);

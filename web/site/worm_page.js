@@ -161,6 +161,7 @@ class WormPage {
       result = 1;
     }
     this.running = false;
+    this.host.runEnded();
     this.host.stopSound();
     this.showEnding(result & 0xff, (result & 256) !== 0);
   }
@@ -177,5 +178,49 @@ class WormPage {
     this.startScreen.focus();
   }
 }
+
+// --- The tests' hooks (a page opened with ?test): what the canvas shows and when ---
+
+function toBase64(bytes) {
+  let text = "";
+  for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+  return btoa(text);
+}
+
+// The colour numbers of a rectangle of the canvas, base64.
+WormPage.prototype.colours = function (x = 0, y = 0, width = 640, height = 480) {
+  return toBase64(canvasColourNumbers(this.canvas, x, y, width, height));
+};
+
+// The colour numbers that occur in a rectangle of the canvas, in order.
+WormPage.prototype.colourSet = function (x = 0, y = 0, width = 640, height = 480) {
+  return Array.from(new Set(canvasColourNumbers(this.canvas, x, y, width, height))).sort((a, b) => a - b);
+};
+
+// Resolves with the time of the first presented frame (the last one, if it shows it already) whose rectangle shows `expected` (base64 colour
+// numbers), or null after `timeoutMs`.
+WormPage.prototype.waitForColours = function (x, y, width, height, expected, timeoutMs) {
+  return new Promise((resolve) => {
+    const listener = (presentedMs) => {
+      if (this.colours(x, y, width, height) !== expected) return;
+      finish(presentedMs);
+    };
+    const finish = (value) => {
+      clearTimeout(timer);
+      this.host.presentListeners = this.host.presentListeners.filter((other) => other !== listener);
+      resolve(value);
+    };
+    const timer = setTimeout(() => finish(null), timeoutMs);
+    this.host.presentListeners.push(listener);
+    // A screen that shows it already and stays still presents no further frame.
+    if (this.colours(x, y, width, height) === expected) finish(this.host.presentedAtMs);
+  });
+};
+
+// The first `seconds` of the sound rendered in this run, base64 16-bit little-endian samples.
+WormPage.prototype.capturedSound = function (seconds) {
+  const samples = this.host.capturedSound().subarray(0, Math.round(seconds * 48000));
+  return toBase64(new Uint8Array(samples.buffer, samples.byteOffset, samples.byteLength));
+};
 
 window.addEventListener("DOMContentLoaded", () => new WormPage());

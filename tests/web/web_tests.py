@@ -1,0 +1,297 @@
+#!/usr/bin/python3
+"""The web edition of a program in headless Chromium, with real key and pointer events over the DevTools protocol.
+
+    web_tests.py --site build/web/site --program worm --variant first --golden tests/golden/title_dutch.png
+                 --wormsim BUILD/tools/wormsim/wormsim --check BUILD/tests/audio/tone_capture_check
+                 --divisors 1075,1280,... [--artifacts DIR] [unittest names...]
+
+The site is served from 127.0.0.1 by Python's http.server for the run. What the canvas shows is read back through
+the palette and compared with the desktop's golden title screen and with the recorder's screens (wormsim) where they
+do not depend on the clock. Exit status 77 when chromium or python3-websocket is missing.
+"""
+
+import argparse
+import base64
+import functools
+import http.server
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "window"))
+import window_harness as harness  # noqa: E402
+
+SKIP_STATUS = 77
+try:
+    from browser import CHROMIUM, Browser, BrowserError  # noqa: E402
+except ImportError as missing:
+    print(f"SKIP: {missing} (python3-websocket)")
+    sys.exit(SKIP_STATUS)
+
+OPTIONS = None
+WIDTH, HEIGHT = 640, 480
+# The prompt: row 28 from column 18, 21 cells, in colour 11 and 5 in turn.
+PROMPT_ROW, PROMPT_COLUMN, PROMPT_CELLS = 28, 18, 21
+START_SECONDS = 30
+SCREEN_SECONDS = 20
+# The title tune: 7 notes of 49 + 6 music ticks at 1193180 / 2048 Hz, 0.66 s.
+TUNE_SECONDS = 7 * 55 * 2048 / 1193180
+# A key's status message must be on the canvas this soon, while the worm crawls at its slowest.
+RESPONSE_LIMIT_MS = 100
+
+# Key scripts for the recorder: leave the prompt, then the key once the worm crawls.
+LEAVE_PROMPT = "0.5 x\n"
+KEY_AT = 3.0
+MESSAGE_AT = 3.5
+
+
+def cell_rectangle(row, column, count):
+    """(x, y, width, height) of `count` text cells from (row, column)."""
+    return ((column - 1) * 8, (row - 1) * 16, count * 8, 16)
+
+
+STATUS_MESSAGE = cell_rectangle(1, 1, 6)
+BREAK_LINE = cell_rectangle(2, 1, len("*Break*"))
+CLOSING_LINE = cell_rectangle(3, 1, len("Hit any key to return to system"))
+
+
+def crop(colours, rectangle):
+    x, y, width, height = rectangle
+    return b"".join(colours[row * WIDTH + x:row * WIDTH + x + width] for row in range(y, y + height))
+
+
+def encoded(colours):
+    return base64.b64encode(colours).decode()
+
+
+def recorded_screen(script, until, label):
+    """The recorder's screen of this program at `until` seconds with the key `script`."""
+    folder = os.path.join(OPTIONS.artifacts, "recorder")
+    os.makedirs(folder, exist_ok=True)
+    keys = os.path.join(folder, f"{label}.keys")
+    with open(keys, "w") as stream:
+        stream.write(script)
+    png = os.path.join(folder, f"{label}.png")
+    command = [OPTIONS.wormsim, "--program", OPTIONS.program, "--keys", keys, "--until", str(until), "--png", png]
+    completed = subprocess.run(command, capture_output=True, timeout=60)
+    if completed.returncode != 0:
+        raise AssertionError(f"{' '.join(command)} failed: {completed.stderr.decode(errors='replace')}")
+    return harness.colours_of_palette_image(harness.Image.load(png))
+
+
+def golden_title_screens():
+    """The golden title screen with the blinking prompt in each of its colours, base64."""
+    golden = bytearray(harness.colours_of_palette_image(harness.Image.load(OPTIONS.golden)))
+    other = bytearray(golden)
+    x, y, width, height = cell_rectangle(PROMPT_ROW, PROMPT_COLUMN, PROMPT_CELLS)
+    for row in range(y, y + height):
+        for at in range(row * WIDTH + x, row * WIDTH + x + width):
+            if other[at] == 11:
+                other[at] = 5
+    return {encoded(bytes(golden)), encoded(bytes(other))}
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+class Site:
+    """The site on a free port of 127.0.0.1 for the tests' run."""
+
+    def __enter__(self):
+        handler = functools.partial(QuietHandler, directory=OPTIONS.site)
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+        return f"http://127.0.0.1:{self.server.server_address[1]}"
+
+    def __exit__(self, *exc):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+class WebProgramTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.site = Site()
+        cls.address = cls.site.__enter__()
+        cls.browser = Browser()
+        cls.browser.__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.__exit__(None, None, None)
+        cls.site.__exit__(None, None, None)
+
+    def setUp(self):
+        self.page = self.browser.open(f"{self.address}/{OPTIONS.program}.html?test")
+
+    def tearDown(self):
+        if hasattr(self, "_outcome") and any(error for _, error in getattr(self._outcome, "errors", [])):
+            self.page.screenshot(os.path.join(OPTIONS.artifacts, f"{self.id().split('.')[-1]}.png"))
+        self.page.close()
+
+    # --- What the page shows ---
+    def colours(self, rectangle=(0, 0, WIDTH, HEIGHT)):
+        return self.page.evaluate("wormTest.colours(%d, %d, %d, %d)" % rectangle)
+
+    def wait_for_colours(self, rectangle, expected, timeout_seconds=SCREEN_SECONDS, label="picture"):
+        """Waits for a presented frame showing `expected` in the rectangle; gives the frame's page time (ms)."""
+        presented = self.page.evaluate("wormTest.waitForColours(%d, %d, %d, %d, '%s', %d)"
+                                       % (*rectangle, encoded(expected), timeout_seconds * 1000),
+                                       timeout_seconds=timeout_seconds + 10)
+        if presented is None:
+            self.page.screenshot(os.path.join(OPTIONS.artifacts, f"{OPTIONS.program}-{label}.png"))
+            self.fail(f"the canvas never showed the {label}")
+        return presented
+
+    def wait_for_title(self):
+        titles = golden_title_screens()
+        self.page.wait_for("wormTest.running", START_SECONDS, "the program to start")
+        deadline = time.monotonic() + START_SECONDS
+        while time.monotonic() < deadline:
+            if self.colours() in titles:
+                return
+            time.sleep(0.1)
+        self.page.screenshot(os.path.join(OPTIONS.artifacts, f"{OPTIONS.program}-title.png"))
+        self.fail("the canvas never showed the golden title screen")
+
+    def start_worm_screen(self):
+        """Starts the program, leaves its title and waits until the worm crawls past the status line."""
+        self.page.press("x")  # the start screen's gesture
+        self.wait_for_title()
+        self.page.press("x")
+        # The worm screen: the play area in the background colour 4 with rings in 11 and heads in 13, and none of the
+        # title's colours (7, 10 and 14).
+        self.page.wait_for("(() => { const shown = wormTest.colourSet(); return [4, 11, 13].every(c => shown.includes(c))"
+                           " && ![7, 10, 14].some(c => shown.includes(c)); })()", SCREEN_SECONDS, "the worm screen")
+        time.sleep(1.5)  # past the first steps, whose points may lie over the status line
+
+    def ending(self):
+        return self.page.evaluate("wormTest.running ? null : (wormTest.endingText || null)")
+
+    def texts(self):
+        return self.page.evaluate("wormTest.texts")
+
+
+class TitleKeysAndEnter(WebProgramTest):
+    def test_title_status_line_on_screen_key_and_enter(self):
+        expected = recorded_screen(LEAVE_PROMPT + f"{KEY_AT} Right\n", MESSAGE_AT, "right")
+        message = crop(expected, STATUS_MESSAGE)
+        self.assertEqual(set(message), {0, 11}, "the recorder shows no ring count")
+        fewer = crop(recorded_screen(LEAVE_PROMPT + f"{KEY_AT} Right\n{KEY_AT + 0.2} Left\n", MESSAGE_AT, "left"),
+                     STATUS_MESSAGE)
+
+        self.start_worm_screen()
+        # The keyboard's Right: "L = 11".
+        self.page.press("Right")
+        self.wait_for_colours(STATUS_MESSAGE, message, label="ring count after Right")
+        # Back to ten, then the on-screen Right key: "L = 11" again.
+        self.page.press("Left")
+        self.wait_for_colours(STATUS_MESSAGE, fewer, label="ring count after Left")
+        box = self.page.evaluate("(() => { const r = document.querySelector('#keys button[data-key=Right]')"
+                                 ".getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()")
+        self.page.tap(*box)
+        self.wait_for_colours(STATUS_MESSAGE, message, label="ring count after the on-screen Right")
+
+        # Enter: the tune, then the end, and the start screen says so.
+        self.page.press("Enter")
+        entered = self.page.evaluate("wormTest.lastKeyDownMs")
+        self.page.wait_for("!wormTest.running", SCREEN_SECONDS, "the end after Enter")
+        ended = self.page.evaluate("wormTest.host.endedAtMs")
+        self.assertGreaterEqual(ended - entered, TUNE_SECONDS * 1000 * 0.9, "the program ended before its tune")
+        self.assertEqual(self.ending(), self.texts()["endedNormally"])
+        self.assertTrue(self.page.evaluate("!document.getElementById('start-screen').hidden"))
+
+
+class BreakKey(WebProgramTest):
+    def test_break_key(self):
+        if OPTIONS.variant == "first":
+            expected = recorded_screen(LEAVE_PROMPT + f"{KEY_AT} Ctrl+Break\n", KEY_AT + 1.0, "break")
+            break_line, closing_line = crop(expected, BREAK_LINE), crop(expected, CLOSING_LINE)
+            self.assertEqual(set(break_line), {0, 11}, "the recorder shows no \"*Break*\"")
+        self.start_worm_screen()
+        self.page.press("Ctrl+Pause")
+        if OPTIONS.variant == "first":
+            # "*Break*" and "Hit any key to return to system", waiting for a key.
+            self.wait_for_colours(BREAK_LINE, break_line, label="*Break*")
+            self.wait_for_colours(CLOSING_LINE, closing_line, label="closing line")
+            time.sleep(1.0)
+            self.assertTrue(self.page.evaluate("wormTest.running"), "the program ended before its key")
+            self.page.press("x")
+        else:
+            # The second variant marks the break and ends quietly at its next text output: a status message.
+            self.page.press("Right")
+        self.page.wait_for("!wormTest.running", SCREEN_SECONDS, "the end after the break key")
+        self.assertEqual(self.ending(), self.texts()["endedByBreak"])
+        # The start screen again, and the program starts anew from it.
+        self.page.press("x")
+        self.wait_for_title()
+
+
+class Sound(WebProgramTest):
+    def test_title_tune_pitches_and_ticks(self):
+        self.page.press("x")
+        self.wait_for_title()
+        self.assertTrue(self.page.evaluate("wormTest.host.sound !== null"), "the page has no sound")
+        capture = os.path.join(OPTIONS.artifacts, f"{OPTIONS.program}-sound.raw")
+        with open(capture, "wb") as out:
+            out.write(base64.b64decode(self.page.evaluate("wormTest.capturedSound(8)")))
+        checked = subprocess.run([OPTIONS.check, capture, "--divisors", OPTIONS.divisors, "--sounding-ticks", "49",
+                                  "--silent-ticks", "6"], capture_output=True, text=True)
+        print(checked.stdout, end="")
+        self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)
+        self.assertEqual(self.page.evaluate("wormTest.host.figures.underrunQuanta"), 0, "the sound had gaps")
+
+
+class Responsiveness(WebProgramTest):
+    def test_messages_come_quickly_at_the_slowest_delay(self):
+        # End, eight times: the delay doubles from 64 to 16384, the slowest.
+        expected = recorded_screen(LEAVE_PROMPT + f"{KEY_AT} Right\n", MESSAGE_AT, "right")
+        message = crop(expected, STATUS_MESSAGE)
+        fewer = crop(recorded_screen(LEAVE_PROMPT + f"{KEY_AT} Right\n{KEY_AT + 0.2} Left\n", MESSAGE_AT, "left"),
+                     STATUS_MESSAGE)
+        self.start_worm_screen()
+        for _ in range(8):
+            self.page.press("End")
+        time.sleep(2.5)  # the delay's own status message is gone
+        delays = []
+        for key, shown in [("Right", message), ("Left", fewer)] * 3:
+            self.page.press(key)
+            pressed = self.page.evaluate("wormTest.lastKeyDownMs")
+            presented = self.wait_for_colours(STATUS_MESSAGE, shown, label=f"message after {key}")
+            delays.append(presented - pressed)
+        print(f"key to message at delay 16384: {', '.join(f'{ms:.1f}' for ms in delays)} ms")
+        self.assertLess(max(delays), RESPONSE_LIMIT_MS)
+        figures = self.page.evaluate("wormTest.host.figures")
+        print(f"longest stretch without the browser's turn: {figures['longestRunMs']:.1f} ms")
+
+
+def main(argv):
+    global OPTIONS
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    for option in ("--site", "--program", "--variant", "--golden", "--wormsim", "--check", "--divisors"):
+        parser.add_argument(option, required=True)
+    parser.add_argument("--artifacts")
+    OPTIONS, rest = parser.parse_known_args(argv)
+    OPTIONS.artifacts = os.path.abspath(OPTIONS.artifacts or tempfile.mkdtemp(prefix="web-tests-"))
+    os.makedirs(OPTIONS.artifacts, exist_ok=True)
+    if not os.path.exists(CHROMIUM):
+        print(f"SKIP: no chromium at {CHROMIUM}")
+        return SKIP_STATUS
+    program = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
+    print(f"artifacts in {OPTIONS.artifacts}")
+    return 0 if program.result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
