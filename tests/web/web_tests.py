@@ -255,14 +255,21 @@ class Sound(WebProgramTest):
 
 class Responsiveness(WebProgramTest):
     def test_messages_come_quickly_at_the_slowest_delay(self):
-        # End, eight times: the delay doubles from 64 to 16384, the slowest.
-        expected = recorded_screen(LEAVE_PROMPT + f"{KEY_AT} Right\n", MESSAGE_AT, "right")
-        message = crop(expected, STATUS_MESSAGE)
+        # From the default 10: Home three times to 1, then End fourteen times to 16384, the slowest.
+        slowing = ["Home"] * 3 + ["End"] * 14
+        # Half a second apart for the recorder, whose passes grow as long as the browser's.
+        script = LEAVE_PROMPT + "".join(f"{KEY_AT + 0.5 * n:.2f} {key}\n" for n, key in enumerate(slowing))
+        slowest = crop(recorded_screen(script, KEY_AT + 0.5 * len(slowing) + 0.5, "slowest"), STATUS_MESSAGE)
+        message = crop(recorded_screen(LEAVE_PROMPT + f"{KEY_AT} Right\n", MESSAGE_AT, "right"), STATUS_MESSAGE)
         fewer = crop(recorded_screen(LEAVE_PROMPT + f"{KEY_AT} Right\n{KEY_AT + 0.2} Left\n", MESSAGE_AT, "left"),
                      STATUS_MESSAGE)
         self.start_worm_screen()
-        for _ in range(8):
-            self.page.press("End")
+        for key in slowing:
+            # One at a time: the passes grow long, and the keyboard queue holds 15 keys.
+            self.page.press(key)
+            self.page.wait_for("wormTest.host.keyNames.length + wormTest.host.keysTaken.length === 0", SCREEN_SECONDS,
+                               f"the program to read {key}")
+        self.wait_for_colours(STATUS_MESSAGE, slowest, label="delay count 16384")
         time.sleep(2.5)  # the delay's own status message is gone
         delays = []
         for key, shown in [("Right", message), ("Left", fewer)] * 3:
@@ -270,10 +277,19 @@ class Responsiveness(WebProgramTest):
             pressed = self.page.evaluate("wormTest.lastKeyDownMs")
             presented = self.wait_for_colours(STATUS_MESSAGE, shown, label=f"message after {key}")
             delays.append(presented - pressed)
+            time.sleep(0.3)
         print(f"key to message at delay 16384: {', '.join(f'{ms:.1f}' for ms in delays)} ms")
         self.assertLess(max(delays), RESPONSE_LIMIT_MS)
-        figures = self.page.evaluate("wormTest.host.figures")
-        print(f"longest stretch without the browser's turn: {figures['longestRunMs']:.1f} ms")
+
+
+class SiteSize(unittest.TestCase):
+    def test_site_and_page_sizes(self):
+        files = {name: os.path.getsize(os.path.join(OPTIONS.site, name)) for name in os.listdir(OPTIONS.site)}
+        self.assertLess(sum(files.values()), 2 * 1000 * 1000, f"the site is too large: {files}")
+        # The page and everything it loads: its own files and the shared ones.
+        page = [f"{OPTIONS.program}.html", f"{OPTIONS.program}.js", f"{OPTIONS.program}.wasm", "style.css",
+                "worm_host.js", "worm_page.js", "worm_audio.js"]
+        self.assertLess(sum(files[name] for name in page), 500 * 1000, f"the page is too large: {files}")
 
 
 def main(argv):
