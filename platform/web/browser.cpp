@@ -23,7 +23,9 @@ EM_JS(void, worm_attach_screen, (const std::uint8_t* pixels, const std::uint64_t
     Module.wormHost.attachScreen(HEAPU8, pixels, HEAPU32, changeCount >> 2);
 });
 EM_JS(void, worm_show_graphics, (int shown), { Module.wormHost.showGraphics(shown !== 0); });
-EM_JS(void, worm_key_read, (int found, double changeCount), { Module.wormHost.keyRead(found !== 0, changeCount); });
+EM_JS(void, worm_key_read, (int found, double changeCount, double delayTurns), {
+    Module.wormHost.keyRead(found !== 0, changeCount, delayTurns);
+});
 EM_JS(void, worm_write_diagnostic, (const char* line), { Module.wormHost.writeDiagnostic(UTF8ToString(line)); });
 
 namespace platform::web::browser {
@@ -54,8 +56,8 @@ void attachScreen(const std::uint8_t* pixels, const std::uint64_t* changeCount) 
 
 void showGraphics(bool shown) { worm_show_graphics(shown ? 1 : 0); }
 
-void keyRead(bool found, std::uint64_t changeCount) {
-    worm_key_read(found ? 1 : 0, static_cast<double>(changeCount));
+void keyRead(bool found, std::uint64_t changeCount, std::uint64_t delayTurns) {
+    worm_key_read(found ? 1 : 0, static_cast<double>(changeCount), static_cast<double>(delayTurns));
 }
 
 void writeDiagnostic(const std::string& line) { worm_write_diagnostic(line.c_str()); }

@@ -29,8 +29,9 @@ void queueSamples(std::span<const std::int16_t> samples);
 // Where the screen's colour numbers and its change count live, for the page to present them.
 void attachScreen(const std::uint8_t* pixels, const std::uint64_t* changeCount);
 void showGraphics(bool shown);
-// A key has been read from the keyboard queue (`found`), with the screen's change count at that time.
-void keyRead(bool found, std::uint64_t changeCount);
+// The program has looked for a key (`found`: and taken one), with the screen's change count and the number of busy
+// counts begun so far (countEmpty calls): the page's figures of passes and delay turns.
+void keyRead(bool found, std::uint64_t changeCount, std::uint64_t delayTurns);
 // A line for the user outside the screen: the page's console and its ending text.
 void writeDiagnostic(const std::string& line);
 

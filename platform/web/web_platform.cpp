@@ -24,7 +24,7 @@ void WebPlatform::restoreStartDisplay() { browser::showGraphics(false); }
 
 std::optional<PcKey> WebPlatform::takeKey() {
     std::optional<PcKey> key = keys_.pop();
-    browser::keyRead(key.has_value(), screen_.changeCount);
+    browser::keyRead(key.has_value(), screen_.changeCount, delayTurns_);
     return key;
 }
 
@@ -39,6 +39,7 @@ std::uint64_t WebPlatform::readTimeOfDayUnits() { return sdl::localTimeOfDayUnit
 
 void WebPlatform::countEmpty(std::uint32_t counts) {
     // Every count is performed; the browser only gets its turns in between.
+    ++delayTurns_;
     while (counts > 0) {
         const std::uint32_t part = std::min(counts, kCountsPerClockLook);
         sdl::countEmptyLoop(part);

@@ -57,6 +57,7 @@ private:
     KeyQueue keys_;
     unsigned pendingBreakPresses_ = 0;
     bool breakTaken_ = false;
+    std::uint64_t delayTurns_ = 0;  // countEmpty calls, for the page's figures
     double lastTurnEndMs_ = 0;
     WebSound sound_;
 };

@@ -19,6 +19,9 @@ class RunFigures {
     this.turns = 0;
     this.keyToFrameMs = [];        // from a key event to the first frame presented after the program read it
     this.underrunQuanta = 0;       // render quanta the sound output had nothing for
+    this.keyReadings = 0;          // the program's key readings: one a pass of its main loop
+    this.delayTurns = 0;           // busy counts begun, at the last key reading
+    this.turnsInLastPass = 0;      // delay turns between the last two key readings: the calibration factor
   }
 }
 
@@ -152,7 +155,11 @@ class WormHost {
     return key.name;
   }
 
-  keyRead(found, changeCount) {
+  keyRead(found, changeCount, delayTurns) {
+    const figures = this.figures;
+    figures.keyReadings += 1;
+    figures.turnsInLastPass = delayTurns - figures.delayTurns;
+    figures.delayTurns = delayTurns;
     if (!found) return;
     const atMs = this.keysTaken.shift();
     if (atMs !== undefined) this.keysRead.push({ atMs, changeCount });
