@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "platform/key_table.h"
-#include "platform/sdl/busy_count.h"
 #include "platform/sdl/local_time.h"
 #include "platform/web/browser.h"
+#include "platform/web/busy_count.h"
 
 namespace platform::web {
 
@@ -42,7 +42,7 @@ void WebPlatform::countEmpty(std::uint32_t counts) {
     ++delayTurns_;
     while (counts > 0) {
         const std::uint32_t part = std::min(counts, kCountsPerClockLook);
-        sdl::countEmptyLoop(part);
+        countEmptyLoop(part);
         counts -= part;
         turnIfDue();
     }

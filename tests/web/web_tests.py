@@ -273,9 +273,13 @@ class Responsiveness(WebProgramTest):
         time.sleep(2.5)  # the delay's own status message is gone
         delays = []
         for key, shown in [("Right", message), ("Left", fewer)] * 3:
+            # Watched from before the key, so that the first frame with the message counts.
+            token = self.page.evaluate("wormTest.watchColours(%d, %d, %d, %d, '%s')" % (*STATUS_MESSAGE, encoded(shown)))
             self.page.press(key)
             pressed = self.page.evaluate("wormTest.lastKeyDownMs")
-            presented = self.wait_for_colours(STATUS_MESSAGE, shown, label=f"message after {key}")
+            presented = self.page.evaluate(f"wormTest.watched({token}, {SCREEN_SECONDS * 1000})",
+                                           timeout_seconds=SCREEN_SECONDS + 10)
+            self.assertIsNotNone(presented, f"the canvas never showed the message after {key}")
             delays.append(presented - pressed)
             time.sleep(0.3)
         print(f"key to message at delay 16384: {', '.join(f'{ms:.1f}' for ms in delays)} ms")

@@ -43,7 +43,10 @@ class WormHost {
     this.wakeTimer = null;
     this.lastResumeMs = performance.now();
     this.channel = new MessageChannel();
-    this.channel.port1.onmessage = () => this.resume();
+    this.turnNumber = 0;
+    // Only the message of the turn now waiting wakes it: one the key has overtaken is dropped, so that no second
+    // chain of messages runs beside the program's own.
+    this.channel.port1.onmessage = (event) => { if (event.data === this.turnNumber) this.resume(); };
     this.heapU8 = null;
     this.presentedChange = -1;
     this.graphicsShown = false;
@@ -119,10 +122,11 @@ class WormHost {
     const now = performance.now();
     this.figures.longestRunMs = Math.max(this.figures.longestRunMs, now - this.lastResumeMs);
     this.figures.turns += 1;
+    this.turnNumber += 1;
     this.pendingWake = wakeUp;
     const delayMs = wakeAtMs - now;
     if (delayMs <= 0 || this.keyNames.length > 0) {
-      this.channel.port2.postMessage(0);
+      this.channel.port2.postMessage(this.turnNumber);
     } else {
       this.wakeTimer = setTimeout(() => { this.wakeTimer = null; this.resume(); }, delayMs);
     }
@@ -140,12 +144,9 @@ class WormHost {
   // --- Keys: by their key-table names, from the keyboard and the on-screen keys ---
   pushKeyName(name, atMs = performance.now()) {
     this.keyNames.push({ name, atMs });
-    // A program waiting for a timer is woken at once.
-    if (this.pendingWake && this.wakeTimer !== null) {
-      clearTimeout(this.wakeTimer);
-      this.wakeTimer = null;
-      this.channel.port2.postMessage(0);
-    }
+    // The program goes on at once, inside this event's task: after an input event the browser holds other tasks
+    // (the turn's message among them) back until it has drawn a frame, which would make the key wait for two.
+    this.resume();
   }
 
   takeKeyName() {

@@ -217,6 +217,32 @@ WormPage.prototype.waitForColours = function (x, y, width, height, expected, tim
   });
 };
 
+// Starts watching the presented frames for `expected` in the rectangle, before the key that brings it; watched()
+// then gives the time of the first frame that showed it.
+WormPage.prototype.watchColours = function (x, y, width, height, expected) {
+  const watch = { shownAtMs: null };
+  const listener = (presentedMs) => {
+    if (this.colours(x, y, width, height) !== expected) return;
+    watch.shownAtMs = presentedMs;
+    this.host.presentListeners = this.host.presentListeners.filter((other) => other !== listener);
+  };
+  this.host.presentListeners.push(listener);
+  this.watches = (this.watches || []).concat([watch]);
+  return this.watches.length - 1;
+};
+
+WormPage.prototype.watched = function (token, timeoutMs) {
+  const watch = this.watches[token];
+  return new Promise((resolve) => {
+    const started = performance.now();
+    const poll = () => {
+      if (watch.shownAtMs !== null || performance.now() - started > timeoutMs) resolve(watch.shownAtMs);
+      else setTimeout(poll, 10);
+    };
+    poll();
+  });
+};
+
 // The first `seconds` of the sound rendered in this run, base64 16-bit little-endian samples.
 WormPage.prototype.capturedSound = function (seconds) {
   const samples = this.host.capturedSound().subarray(0, Math.round(seconds * 48000));
