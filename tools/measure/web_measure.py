@@ -11,8 +11,9 @@ crawl at the defaults, then:
    factor (delay turns between two key readings) and the longest stretch in which the program kept the browser
    waiting (from its return to the page to its next turn);
 2. sends --keys presses, Right and Left in turn, over the DevTools protocol every --key-gap-ms; for each key the page
-   notes its keydown time and the first frame it presents after the program has read the key: the key-to-frame
-   times, median and 99th percentile;
+   notes its keydown time and the first frame it presents whose status line shows the whole message the key brings
+   (as the recorder, --wormsim, draws it): the key-to-frame times, median and 99th percentile; and, for comparison,
+   the first frame after the program has read the key;
 3. the sound output's latency as the page reports it (AudioContext baseLatency and outputLatency, and the lead the
    program renders ahead), the longest stretch including the start, and the sizes of the site and of one page.
 
@@ -23,6 +24,7 @@ import argparse
 import json
 import os
 import statistics
+import tempfile
 import sys
 import time
 
@@ -48,9 +50,18 @@ def main(argv):
     parser.add_argument("--keys", type=int, default=220)
     parser.add_argument("--key-gap-ms", type=float, default=60)
     parser.add_argument("--quiet-seconds", type=float, default=5)
+    parser.add_argument("--wormsim", default="build/dev/tools/wormsim/wormsim",
+                        help="the recorder, for the status messages the keys bring")
     parser.add_argument("--json")
     options = parser.parse_args(argv)
-    web_tests.OPTIONS = argparse.Namespace(site=os.path.abspath(options.site))
+    artifacts = tempfile.mkdtemp(prefix="web-measure-")
+    web_tests.OPTIONS = argparse.Namespace(site=os.path.abspath(options.site), program=options.program,
+                                           wormsim=options.wormsim, artifacts=artifacts)
+    script = web_tests.LEAVE_PROMPT + f"{web_tests.KEY_AT} Right\n"
+    messages = [web_tests.crop(web_tests.recorded_screen(script, web_tests.MESSAGE_AT, "right"),
+                               web_tests.STATUS_MESSAGE),
+                web_tests.crop(web_tests.recorded_screen(script + f"{web_tests.KEY_AT + 0.2} Left\n",
+                                                         web_tests.MESSAGE_AT, "left"), web_tests.STATUS_MESSAGE)]
     report = {"program": options.program}
     with Site() as address, Browser() as browser:
         page = browser.open(f"{address}/{options.program}.html?test")
@@ -75,17 +86,26 @@ def main(argv):
         report["longest_stretch_crawling_ms"] = figures["longestRunMs"]
         report["turns_per_second"] = figures["turns"] * 1000 / (end[0] - start[0])
 
+        page.evaluate("wormTest.keyDownTimes = []")
+        tokens = []
         for index in range(options.keys):
+            # Watched from before its key: the first frame that shows the whole message.
+            tokens.append(page.evaluate("wormTest.watchColours(%d, %d, %d, %d, '%s')"
+                                        % (*web_tests.STATUS_MESSAGE, web_tests.encoded(messages[index % 2]))))
             page.press("Right" if index % 2 == 0 else "Left")
             time.sleep(options.key_gap_ms / 1000)
         time.sleep(1.0)
         figures = page.evaluate("wormTest.host.figures")
-        times = figures["keyToFrameMs"]
+        pressed = page.evaluate("wormTest.keyDownTimes")
+        shown = [page.evaluate(f"wormTest.watched({token}, 1000)") for token in tokens]
+        times = [at - down for at, down in zip(shown, pressed) if at is not None]
+        first_frames = figures["keyToFrameMs"]
+        report["key_to_first_changed_frame_median_ms"] = statistics.median(first_frames)
         report["keys_sent"] = options.keys
         report["keys_measured"] = len(times)
-        report["key_to_frame_median_ms"] = statistics.median(times)
-        report["key_to_frame_p99_ms"] = percentile(times, 0.99)
-        report["key_to_frame_max_ms"] = max(times)
+        report["key_to_message_frame_median_ms"] = statistics.median(times)
+        report["key_to_message_frame_p99_ms"] = percentile(times, 0.99)
+        report["key_to_message_frame_max_ms"] = max(times)
         report["longest_stretch_with_keys_ms"] = figures["longestRunMs"]
         report["sound_underrun_quanta"] = figures["underrunQuanta"]
         report["sound_latency_ms"] = page.evaluate(f"wormTest.host.soundLatencyMs({LEAD_SAMPLES})")

@@ -116,6 +116,7 @@ class WormPage {
 
   onKeyDown(event) {
     this.lastKeyDownMs = performance.now();
+    if (this.test) (this.keyDownTimes = this.keyDownTimes || []).push(this.lastKeyDownMs);
     if (!this.running) {
       // The start screen: any key but a lone modifier starts the program (the gesture that allows the sound).
       if (["Shift", "Control", "Alt", "Meta", "AltGraph"].includes(event.key)) return;
