@@ -213,6 +213,34 @@ class TitleKeysAndEnter(WebProgramTest):
         self.assertTrue(self.page.evaluate("!document.getElementById('start-screen').hidden"))
 
 
+class ScreenScaleAndFullScreen(WebProgramTest):
+    def scale_fits(self):
+        """The canvas's scale, after checking it is the largest whole number at which 640x480 fits the page."""
+        shown = self.page.evaluate("(() => { const r = wormTest.canvas.getBoundingClientRect();"
+                                   " return [r.width, r.height, wormTest.scale, innerWidth, innerHeight]; })()")
+        width, height, scale, page_width, page_height = shown
+        # The canvas's 8-pixel black border is part of its box.
+        self.assertEqual((width - 16, height - 16), (640 * scale, 480 * scale))
+        self.assertLessEqual(640 * scale, page_width)
+        self.assertLessEqual(480 * scale, page_height)
+        return scale
+
+    def test_whole_number_scale_and_alt_enter(self):
+        self.page.press("x")
+        self.wait_for_title()
+        windowed = self.scale_fits()
+        # Alt+Enter: full screen, and the key is the page's, not the program's (any key would leave the title).
+        self.page.press("Alt+Enter")
+        self.page.wait_for("document.fullscreenElement !== null", SCREEN_SECONDS, "full screen")
+        self.page.wait_for(f"wormTest.scale >= {windowed}", SCREEN_SECONDS, "the full screen's scale")
+        self.scale_fits()
+        time.sleep(0.5)  # a key the program had taken would have left the title by now
+        self.assertIn(self.colours(), golden_title_screens(), "Alt+Enter reached the program")
+        self.page.press("Alt+Enter")
+        self.page.wait_for("document.fullscreenElement === null", SCREEN_SECONDS, "the window again")
+        self.assertIn(self.colours(), golden_title_screens(), "Alt+Enter reached the program")
+
+
 class BreakKey(WebProgramTest):
     def test_break_key(self):
         if OPTIONS.variant == "first":
