@@ -15,7 +15,7 @@ import base64
 import functools
 import http.server
 import os
-import statistics
+import re
 import subprocess
 import sys
 import tempfile
@@ -278,6 +278,14 @@ class Sound(WebProgramTest):
                                   "--silent-ticks", "6"], capture_output=True, text=True)
         print(checked.stdout, end="")
         self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)
+        # Each tone change on its tick's sample: the ticks fall on rounded sample positions, so a note's start and
+        # length (both measured from the first note's start) are within one sample of the ticks' exact times.
+        largest = re.search(r"largest errors: pitch [-0-9.]+ Hz, start ([-0-9.]+) ms, length ([-0-9.]+) ms",
+                            checked.stdout)
+        self.assertIsNotNone(largest, checked.stdout)
+        one_sample_ms = 1000 / 48000
+        self.assertLess(abs(float(largest.group(1))), one_sample_ms, "a note starts off its tick's sample")
+        self.assertLess(abs(float(largest.group(2))), one_sample_ms, "a note's length is off its ticks")
         self.assertEqual(self.page.evaluate("wormTest.host.figures.underrunQuanta"), 0, "the sound had gaps")
 
 
