@@ -2,8 +2,8 @@
 
 #include <emscripten.h>
 
-// The page's side is Module.wormHost, which the page hands to the module (web/site/worm_host.js). Each call here is one line of JavaScript
-// handing over to it, so the behaviour lives in one place on each side.
+// The page's side is Module.wormHost, which the page hands to the module (web/site/worm_host.js). Each call here is
+// one line of JavaScript handing over to it, so the behaviour lives in one place on each side.
 
 // An asynchronous import: the program's stack is set aside while the browser runs, and taken up again by wakeUp.
 EM_JS(void, worm_take_turn, (double wakeAtMs), {

@@ -25,7 +25,9 @@ void WebSound::startMusicTicks(MusicTickSink& sink) {
 
 void WebSound::renderAhead(std::uint64_t playedSamples) {
     if (holdDepth_ > 0) return;
-    if (playedSamples > renderedSamples() + kCatchUpLimitSamples) skippedSamples_ = playedSamples - synth_.samplePosition();
+    if (playedSamples > renderedSamples() + kCatchUpLimitSamples) {
+        skippedSamples_ = playedSamples - synth_.samplePosition();
+    }
     const std::uint64_t target = playedSamples + kLeadSamples;
     std::array<std::int16_t, kPieceSamples> piece{};
     while (renderedSamples() < target) {
@@ -33,7 +35,9 @@ void WebSound::renderAhead(std::uint64_t playedSamples) {
         std::span<std::int16_t> out(piece.data(), count);
         while (!out.empty()) {
             std::uint64_t tickSample = std::numeric_limits<std::uint64_t>::max();
-            if (sink_ != nullptr) tickSample = tickOriginSample_ + toneSamplePosition((ticksDone_ + 1) * kUnitsPerMusicTick);
+            if (sink_ != nullptr) {
+                tickSample = tickOriginSample_ + toneSamplePosition((ticksDone_ + 1) * kUnitsPerMusicTick);
+            }
             const std::size_t rendered = synth_.renderUpTo(out, tickSample);
             const bool tickInPiece = rendered < out.size();
             out = out.subspan(rendered);

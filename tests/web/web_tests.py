@@ -172,8 +172,9 @@ class WebProgramTest(unittest.TestCase):
         self.page.press("x")
         # The worm screen: the play area in the background colour 4 with rings in 11 and heads in 13, and none of the
         # title's colours (7, 10 and 14).
-        self.page.wait_for("(() => { const shown = wormTest.colourSet(); return [4, 11, 13].every(c => shown.includes(c))"
-                           " && ![7, 10, 14].some(c => shown.includes(c)); })()", SCREEN_SECONDS, "the worm screen")
+        self.page.wait_for("(() => { const shown = wormTest.colourSet();"
+                           " return [4, 11, 13].every(c => shown.includes(c)) && ![7, 10, 14].some(c => shown.includes(c));"
+                           " })()", SCREEN_SECONDS, "the worm screen")
         time.sleep(1.5)  # past the first steps, whose points may lie over the status line
 
     def ending(self):
@@ -310,7 +311,8 @@ class Responsiveness(WebProgramTest):
         delays = []
         for key, shown in [("Right", message), ("Left", fewer)] * 3:
             # Watched from before the key, so that the first frame with the message counts.
-            token = self.page.evaluate("wormTest.watchColours(%d, %d, %d, %d, '%s')" % (*STATUS_MESSAGE, encoded(shown)))
+            token = self.page.evaluate("wormTest.watchColours(%d, %d, %d, %d, '%s')"
+                                       % (*STATUS_MESSAGE, encoded(shown)))
             self.page.press(key)
             pressed = self.page.evaluate("wormTest.lastKeyDownMs")
             presented = self.page.evaluate(f"wormTest.watched({token}, {SCREEN_SECONDS * 1000})",

@@ -198,8 +198,8 @@ WormPage.prototype.colourSet = function (x = 0, y = 0, width = 640, height = 480
   return Array.from(new Set(canvasColourNumbers(this.canvas, x, y, width, height))).sort((a, b) => a - b);
 };
 
-// Resolves with the time of the first presented frame (the last one, if it shows it already) whose rectangle shows `expected` (base64 colour
-// numbers), or null after `timeoutMs`.
+// Resolves with the time of the first presented frame (the last one, if it shows it already) whose rectangle shows
+// `expected` (base64 colour numbers), or null after `timeoutMs`.
 WormPage.prototype.waitForColours = function (x, y, width, height, expected, timeoutMs) {
   return new Promise((resolve) => {
     const listener = (presentedMs) => {
