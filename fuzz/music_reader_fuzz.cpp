@@ -133,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             host.machine.waitForEvent();
         }
         const auto state = music.playerState();
-        if (state.running || state.queuedEntries != 0 || state.pendingNotes != 0 || state.ticksLeft != 0)
+        if (state.running || state.queuedSounds != 0 || state.pendingNotes != 0 || state.ticksLeft != 0)
             harnessFailure("the player stopped with something left");
     } catch (const FuzzFault& fault) {
         if (fault.message != FatalMessage::IllegalFunctionCall && fault.message != FatalMessage::TypeMismatch &&
@@ -144,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkSettings(music.settings());
     music.stopMusic();
     const auto state = music.playerState();
-    if (state.running || state.queuedEntries != 0 || state.pendingNotes != 0 || host.machine.ticking())
+    if (state.running || state.queuedSounds != 0 || state.pendingNotes != 0 || host.machine.ticking())
         harnessFailure("stopMusic left music behind");
     return 0;
 }

@@ -1,9 +1,12 @@
 #include "program/key_commands.h"
 
+#include <array>
 #include <string>
+#include <variant>
 
 #include "program/editions/edition_texts.h"
 #include "program/number_conventions.h"
+#include "program/screen_layout.h"
 #include "program/shared_texts.h"
 #include "program/worm_program.h"
 
@@ -11,57 +14,81 @@ namespace program {
 
 namespace {
 
-using namespace std::string_literals;
+using namespace std::string_view_literals;
 
 // The key strings, compared whole.
-const std::string kLeft = "\0K"s;
-const std::string kRight = "\0M"s;
-const std::string kEnd = "\0O"s;
-const std::string kHome = "\0G"s;
-const std::string kUp = "\0H"s;
-const std::string kDown = "\0P"s;
-const std::string kPageUp = "\0I"s;
-const std::string kPageDown = "\0Q"s;
-const std::string kInsert = "\0R"s;
-const std::string kDelete = "\0S"s;
-const std::string kF10 = "\0D"s;
-const std::string kF11 = "\0\x85"s;
-const std::string kF12 = "\0\x86"s;
-const std::string kSpace = " ";
-const std::string kZero = "0";
-const std::string kFullStop = ".";
-const std::string kPlus = "+";
-const std::string kMinus = "-";
-const std::string kEsc = "\x1b";
-const std::string kEnter = "\r";
+constexpr std::string_view kLeft = "\0K"sv;
+constexpr std::string_view kRight = "\0M"sv;
+constexpr std::string_view kEnd = "\0O"sv;
+constexpr std::string_view kHome = "\0G"sv;
+constexpr std::string_view kUp = "\0H"sv;
+constexpr std::string_view kDown = "\0P"sv;
+constexpr std::string_view kPageUp = "\0I"sv;
+constexpr std::string_view kPageDown = "\0Q"sv;
+constexpr std::string_view kInsert = "\0R"sv;
+constexpr std::string_view kDelete = "\0S"sv;
+constexpr std::string_view kF10 = "\0D"sv;
+constexpr std::string_view kF11 = "\0\x85"sv;
+constexpr std::string_view kF12 = "\0\x86"sv;
+constexpr std::string_view kSpace = " "sv;
+constexpr std::string_view kZero = "0"sv;
+constexpr std::string_view kFullStop = "."sv;
+constexpr std::string_view kPlus = "+"sv;
+constexpr std::string_view kMinus = "-"sv;
+constexpr std::string_view kEsc = "\x1b"sv;
+constexpr std::string_view kEnter = "\r"sv;
+constexpr std::string_view kNoKey = ""sv;
 
-void finishStatus(console::ConsoleServices& console, WormState& worm) {
-    worm.statusTime = console.clockSeconds();
-    worm.statusShown = 1;
-}
+// The limits of the settings. Each key tests its limit before its change, except the ring count, which changes
+// first and is corrected afterwards (its most is trackTop).
+constexpr std::int16_t kFewestRings = 1;
+constexpr std::int16_t kShortestDelay = 1;
+constexpr std::int16_t kDelayDoublesBelow = 10000;  // so delayCount reaches at most 16384
+constexpr std::int16_t kSmallestRingRadius = 1;
+constexpr std::int16_t kLargestRingRadius = 20;
+constexpr float kSmallestHeadScale = 1.0f;
+constexpr float kLargestHeadScale = 2.0f;
+constexpr std::int16_t kNarrowestRingSpacing = 1;
+constexpr std::int16_t kWidestRingSpacing = 40;
+constexpr float kLeastFlexibility = 0.5f;
+constexpr float kMostFlexibility = 2.0f;
+// Background colours run 0 to 14, ring and head colours 0 to 15.
+constexpr std::int16_t kBackgroundColours = 15;
+constexpr std::int16_t kColours = 16;
 
-void showStatus(console::ConsoleServices& console, WormState& worm, std::int16_t colour, std::string_view picture,
-                std::int16_t value) {
-    console.setTextColour(colour);
-    console.locateCursor(1, 1);
-    console.printUsing(picture, value);
-    finishStatus(console, worm);
-}
+// The colour of the messages that concern no worm part: the delay and the toggles.
+constexpr std::int16_t kPlainMessageColour = 7;
+// A message stays until the first pass without a key this long after it.
+constexpr double kStatusSeconds = 2.0;
 
-void showStatus(console::ConsoleServices& console, WormState& worm, std::int16_t colour, std::string_view picture,
-                float value) {
-    console.setTextColour(colour);
-    console.locateCursor(1, 1);
-    console.printUsing(picture, value);
-    finishStatus(console, worm);
-}
+// A picture of printUsing with its value.
+struct Picture {
+    std::string_view picture;
+    std::variant<std::int16_t, float> value;
+};
+// What a status message prints: a picture with its value, or a text.
+using StatusMessage = std::variant<Picture, std::string_view>;
 
-void showStatusText(console::ConsoleServices& console, WormState& worm, std::int16_t colour, std::string_view text) {
-    console.setTextColour(colour);
-    console.locateCursor(1, 1);
-    console.printLine(text);
-    finishStatus(console, worm);
-}
+// What a key command works on in one pass.
+struct KeyPass {
+    console::ConsoleServices& console;
+    WormState& worm;
+    const EditionTexts& edition;
+
+    // Prints one status message in `colour`, then time-stamps the status line.
+    void showStatus(std::int16_t colour, const StatusMessage& message) {
+        console.setTextColour(colour);
+        console.locateCursor(kStatusRow, kStatusColumn);
+        if (const auto* text = std::get_if<std::string_view>(&message)) {
+            console.printLine(*text);
+        } else {
+            const Picture& picture = std::get<Picture>(message);
+            std::visit([&](auto value) { console.printUsing(picture.picture, value); }, picture.value);
+        }
+        worm.statusTime = console.clockSeconds();
+        worm.statusShown = 1;
+    }
+};
 
 // A setting that moves in tenths: the single-precision 0.1 added in wider precision, stored as single.
 float stepTenth(float value, int direction) {
@@ -70,95 +97,168 @@ float stepTenth(float value, int direction) {
 float timesHundred(float value) { return static_cast<float>(static_cast<double>(value) * 100.0); }
 
 std::int16_t toggled(std::int16_t flag) { return flag == 0 ? std::int16_t{1} : std::int16_t{0}; }
-
-void newScreen(console::ConsoleServices& console, const WormState& worm) {
-    console.clearScreen();
-    console.fillBox(0, 16, 640, 480, worm.backgroundColour);
+std::int16_t nextColour(std::int16_t colour, std::int16_t colours) {
+    return static_cast<std::int16_t>((colour + 1) % colours);
 }
+
+// The messages of the settings, after their change.
+void showRingCount(KeyPass& p) {
+    p.showStatus(visibleColour(p.worm.ringColour), Picture{texts::kRingCountPicture, p.worm.ringCount});
+}
+void showDelayCount(KeyPass& p) {
+    p.showStatus(kPlainMessageColour, Picture{texts::kDelayCountPicture, p.worm.delayCount});
+}
+void showRingRadius(KeyPass& p) {
+    p.showStatus(visibleColour(p.worm.ringColour), Picture{texts::kRingRadiusPicture, p.worm.ringRadius});
+}
+void showHeadScale(KeyPass& p) {
+    p.showStatus(visibleColour(p.worm.headColour), Picture{texts::kPercentPicture, timesHundred(p.worm.headScale)});
+}
+void showRingSpacing(KeyPass& p) {
+    p.showStatus(visibleColour(p.worm.ringColour), Picture{texts::kRingSpacingPicture, p.worm.ringSpacing});
+}
+void showFlexibility(KeyPass& p) {
+    p.showStatus(visibleColour(p.worm.ringColour), Picture{texts::kPercentPicture, timesHundred(p.worm.flexibility)});
+}
+
+struct KeyCommand {
+    std::string_view key;
+    void (*act)(KeyPass&);
+};
+
+// The keys and what they do; a key string that is not here does nothing at all.
+constexpr std::array<KeyCommand, 21> kKeyCommands{{
+    {kLeft,
+     [](KeyPass& p) {
+         --p.worm.ringCount;
+         if (p.worm.ringCount < kFewestRings) p.worm.ringCount = kFewestRings;
+         showRingCount(p);
+     }},
+    {kRight,
+     [](KeyPass& p) {
+         ++p.worm.ringCount;
+         if (p.worm.ringCount > p.worm.trackTop) p.worm.ringCount = p.worm.trackTop;
+         showRingCount(p);
+     }},
+    {kEnd,
+     [](KeyPass& p) {
+         if (p.worm.delayCount < kDelayDoublesBelow) {
+             p.worm.delayCount = static_cast<std::int16_t>(p.worm.delayCount * 2);
+         }
+         showDelayCount(p);
+     }},
+    {kHome,
+     [](KeyPass& p) {
+         p.worm.delayCount = p.worm.delayCount > kShortestDelay ? toInt16(p.worm.delayCount * 0.5) : kShortestDelay;
+         showDelayCount(p);
+     }},
+    {kUp,
+     [](KeyPass& p) {
+         if (p.worm.ringRadius < kLargestRingRadius) ++p.worm.ringRadius;
+         showRingRadius(p);
+     }},
+    {kDown,
+     [](KeyPass& p) {
+         if (p.worm.ringRadius > kSmallestRingRadius) --p.worm.ringRadius;
+         showRingRadius(p);
+     }},
+    {kSpace,
+     [](KeyPass& p) {
+         p.worm.backgroundColour = nextColour(p.worm.backgroundColour, kBackgroundColours);
+         openPlayArea(p.console, p.worm.backgroundColour);
+         p.showStatus(visibleColour(p.worm.backgroundColour), Picture{texts::kColourPicture, p.worm.backgroundColour});
+     }},
+    {kZero,
+     [](KeyPass& p) {
+         p.worm.ringColour = nextColour(p.worm.ringColour, kColours);
+         p.showStatus(visibleColour(p.worm.ringColour), Picture{texts::kColourPicture, p.worm.ringColour});
+     }},
+    {kFullStop,
+     [](KeyPass& p) {
+         p.worm.headColour = nextColour(p.worm.headColour, kColours);
+         p.showStatus(visibleColour(p.worm.headColour), Picture{texts::kColourPicture, p.worm.headColour});
+     }},
+    {kPageUp,
+     [](KeyPass& p) {
+         if (p.worm.headScale < kLargestHeadScale) p.worm.headScale = stepTenth(p.worm.headScale, +1);
+         showHeadScale(p);
+     }},
+    {kPageDown,
+     [](KeyPass& p) {
+         if (p.worm.headScale > kSmallestHeadScale) p.worm.headScale = stepTenth(p.worm.headScale, -1);
+         showHeadScale(p);
+     }},
+    {kInsert,
+     [](KeyPass& p) {
+         if (p.worm.ringSpacing < kWidestRingSpacing) ++p.worm.ringSpacing;
+         showRingSpacing(p);
+     }},
+    {kDelete,
+     [](KeyPass& p) {
+         if (p.worm.ringSpacing > kNarrowestRingSpacing) --p.worm.ringSpacing;
+         showRingSpacing(p);
+     }},
+    {kF12,
+     [](KeyPass& p) {
+         p.worm.keepRings = toggled(p.worm.keepRings);
+         p.showStatus(kPlainMessageColour, p.edition.keepRingsWord);
+     }},
+    {kF11,
+     [](KeyPass& p) {
+         p.worm.colourCycling = toggled(p.worm.colourCycling);
+         p.showStatus(kPlainMessageColour, p.edition.colourCyclingWord);
+     }},
+    {kF10,
+     [](KeyPass& p) {
+         p.worm.hidePath = toggled(p.worm.hidePath);
+         p.showStatus(kPlainMessageColour, p.edition.hidePathWord);
+     }},
+    {kPlus,
+     [](KeyPass& p) {
+         if (p.worm.flexibility < kMostFlexibility) p.worm.flexibility = stepTenth(p.worm.flexibility, +1);
+         showFlexibility(p);
+     }},
+    {kMinus,
+     [](KeyPass& p) {
+         if (p.worm.flexibility > kLeastFlexibility) p.worm.flexibility = stepTenth(p.worm.flexibility, -1);
+         showFlexibility(p);
+     }},
+    {kEsc,
+     [](KeyPass& p) {
+         // The tune plays first, over the old worm.
+         p.console.playMusic(texts::kTitleTune);
+         applyDefaultSettings(p.worm);
+         openPlayArea(p.console, p.worm.backgroundColour);
+         p.showStatus(visibleColour(p.worm.ringColour), texts::kResetWord);
+     }},
+    {kNoKey,
+     [](KeyPass& p) {
+         // The title text returns in the first pass without a key more than two seconds after the last message,
+         // also when midnight came in between. No colour is set: it keeps the last message's.
+         if (secondsBetween(p.worm.statusTime, p.console.clockSeconds()) > kStatusSeconds && p.worm.statusShown == 1) {
+             p.worm.statusShown = 0;
+             p.console.locateCursor(kStatusRow, kStatusColumn);
+             p.console.printLine(texts::kStatusTitleRestore);
+         }
+     }},
+    {kEnter,
+     [](KeyPass& p) {
+         p.console.playMusic(texts::kTitleTune);
+         p.console.endProgram();
+     }},
+}};
 
 }  // namespace
 
 void handleKey(console::ConsoleServices& console, WormState& worm) {
     worm.lastKey = console.readKey();
-    const std::string& key = worm.lastKey;
     const EditionTexts& edition = editionTexts();
-
-    if (key == kLeft) {
-        --worm.ringCount;
-        if (worm.ringCount < 1) worm.ringCount = 1;
-        showStatus(console, worm, visibleColour(worm.ringColour), texts::kRingCountPicture, worm.ringCount);
-    } else if (key == kRight) {
-        ++worm.ringCount;
-        if (worm.ringCount > worm.trackTop) worm.ringCount = worm.trackTop;
-        showStatus(console, worm, visibleColour(worm.ringColour), texts::kRingCountPicture, worm.ringCount);
-    } else if (key == kEnd) {
-        if (worm.delayCount < 10000) worm.delayCount = static_cast<std::int16_t>(worm.delayCount * 2);
-        showStatus(console, worm, 7, texts::kDelayCountPicture, worm.delayCount);
-    } else if (key == kHome) {
-        worm.delayCount = worm.delayCount > 1 ? toInt16(worm.delayCount * 0.5) : std::int16_t{1};
-        showStatus(console, worm, 7, texts::kDelayCountPicture, worm.delayCount);
-    } else if (key == kUp) {
-        if (worm.ringRadius < 20) ++worm.ringRadius;
-        showStatus(console, worm, visibleColour(worm.ringColour), texts::kRingRadiusPicture, worm.ringRadius);
-    } else if (key == kDown) {
-        if (worm.ringRadius > 1) --worm.ringRadius;
-        showStatus(console, worm, visibleColour(worm.ringColour), texts::kRingRadiusPicture, worm.ringRadius);
-    } else if (key == kSpace) {
-        console.clearScreen();
-        worm.backgroundColour = static_cast<std::int16_t>((worm.backgroundColour + 1) % 15);
-        console.fillBox(0, 16, 640, 480, worm.backgroundColour);
-        showStatus(console, worm, visibleColour(worm.backgroundColour), texts::kColourPicture, worm.backgroundColour);
-    } else if (key == kZero) {
-        worm.ringColour = static_cast<std::int16_t>((worm.ringColour + 1) % 16);
-        showStatus(console, worm, visibleColour(worm.ringColour), texts::kColourPicture, worm.ringColour);
-    } else if (key == kFullStop) {
-        worm.headColour = static_cast<std::int16_t>((worm.headColour + 1) % 16);
-        showStatus(console, worm, visibleColour(worm.headColour), texts::kColourPicture, worm.headColour);
-    } else if (key == kPageUp) {
-        if (worm.headScale < 2.0f) worm.headScale = stepTenth(worm.headScale, +1);
-        showStatus(console, worm, visibleColour(worm.headColour), texts::kPercentPicture, timesHundred(worm.headScale));
-    } else if (key == kPageDown) {
-        if (worm.headScale > 1.0f) worm.headScale = stepTenth(worm.headScale, -1);
-        showStatus(console, worm, visibleColour(worm.headColour), texts::kPercentPicture, timesHundred(worm.headScale));
-    } else if (key == kInsert) {
-        if (worm.ringSpacing < 40) ++worm.ringSpacing;
-        showStatus(console, worm, visibleColour(worm.ringColour), texts::kRingSpacingPicture, worm.ringSpacing);
-    } else if (key == kDelete) {
-        if (worm.ringSpacing > 1) --worm.ringSpacing;
-        showStatus(console, worm, visibleColour(worm.ringColour), texts::kRingSpacingPicture, worm.ringSpacing);
-    } else if (key == kF12) {
-        worm.keepRings = toggled(worm.keepRings);
-        showStatusText(console, worm, 7, edition.keepRingsWord);
-    } else if (key == kF11) {
-        worm.colourCycling = toggled(worm.colourCycling);
-        showStatusText(console, worm, 7, edition.colourCyclingWord);
-    } else if (key == kF10) {
-        worm.hidePath = toggled(worm.hidePath);
-        showStatusText(console, worm, 7, edition.hidePathWord);
-    } else if (key == kPlus) {
-        if (worm.flexibility < 2.0f) worm.flexibility = stepTenth(worm.flexibility, +1);
-        showStatus(console, worm, visibleColour(worm.ringColour), texts::kPercentPicture, timesHundred(worm.flexibility));
-    } else if (key == kMinus) {
-        if (worm.flexibility > 0.5f) worm.flexibility = stepTenth(worm.flexibility, -1);
-        showStatus(console, worm, visibleColour(worm.ringColour), texts::kPercentPicture, timesHundred(worm.flexibility));
-    } else if (key == kEsc) {
-        // The tune plays first, over the old worm.
-        console.playMusic(texts::kTitleTune);
-        applyDefaultSettings(worm);
-        worm.backgroundColour = 4;
-        newScreen(console, worm);
-        showStatusText(console, worm, visibleColour(worm.ringColour), texts::kResetWord);
-    } else if (key.empty()) {
-        // The title text returns in the first pass without a key more than two seconds after the last message,
-        // also when midnight came in between. No colour is set: it keeps the last message's.
-        if (secondsBetween(worm.statusTime, console.clockSeconds()) > 2.0 && worm.statusShown == 1) {
-            worm.statusShown = 0;
-            console.locateCursor(1, 1);
-            console.printLine(texts::kStatusTitleRestore);
+    KeyPass pass{console, worm, edition};
+    for (const KeyCommand& command : kKeyCommands) {
+        if (worm.lastKey == command.key) {
+            command.act(pass);
+            return;
         }
-    } else if (key == kEnter) {
-        console.playMusic(texts::kTitleTune);
-        console.endProgram();
     }
 }
 

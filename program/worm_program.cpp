@@ -3,24 +3,35 @@
 #include <cmath>
 
 #include "program/key_commands.h"
+#include "program/screen_layout.h"
 #include "program/title_screen.h"
 #include "program/worm_step.h"
 
 namespace program {
 
+namespace {
+
+// The clock falls back to 0 at midnight.
+constexpr double kSecondsPerDay = 86400.0;
+// The calibration counts the clock readings of one second; each 500 of them make one outer turn of the delay.
+constexpr double kCalibrationSeconds = 1.0;
+constexpr float kReadingsPerDelayTurn = 500.0f;
+constexpr float kFewestDelayTurns = 1.0f;
+
+}  // namespace
+
 double secondsBetween(float earlier, float later) {
     double seconds = static_cast<double>(later) - static_cast<double>(earlier);
-    // The clock falls back to 0 at midnight.
-    if (seconds < 0.0) seconds += 86400.0;
+    if (seconds < 0.0) seconds += kSecondsPerDay;
     return seconds;
 }
 
 float calibrateDelay(console::ConsoleServices& console) {
-    const float t0 = console.clockSeconds();
+    const float startSeconds = console.clockSeconds();
     float passes = 0.0f;  // single precision: it stops growing at 16777216
-    while (secondsBetween(t0, console.clockSeconds()) < 1.0) passes += 1.0f;
-    const float factor = std::floor(passes / 500.0f);
-    return factor < 1.0f ? 1.0f : factor;
+    while (secondsBetween(startSeconds, console.clockSeconds()) < kCalibrationSeconds) passes += 1.0f;
+    const float factor = std::floor(passes / kReadingsPerDelayTurn);
+    return factor < kFewestDelayTurns ? kFewestDelayTurns : factor;
 }
 
 void delayPass(console::ConsoleServices& console, const WormState& worm) {
@@ -29,14 +40,11 @@ void delayPass(console::ConsoleServices& console, const WormState& worm) {
 }
 
 void runWormProgram(console::ConsoleServices& console, PassObserver* observer) {
-    WormState worm;
-    console.setScreenMode(12);
+    WormState worm;  // in its start values
+    console.setScreenMode(kGraphicsScreenMode);
     worm.calibrationFactor = calibrateDelay(console);
     showTitle(console);
     applyDefaultSettings(worm);
-    worm.trackTop = kTrackTop;
-    worm.heading = 0.0f;
-    worm.statusShown = 0;
     console.seedRandom(static_cast<double>(console.clockSeconds()));
     buildTrack(console, worm);
     promptForKey(console, worm);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "program/number_conventions.h"
+#include "program/screen_layout.h"
 
 namespace program {
 
@@ -17,9 +18,16 @@ TrackPoint nextPoint(const WormState& worm, std::int16_t px, std::int16_t py) {
     return {toInt16(px + worm.ringSpacing * std::cos(heading)), toInt16(py + worm.ringSpacing * std::sin(heading))};
 }
 
+namespace {
+
+// Where the track begins: point 0, the first tail.
+constexpr TrackPoint kTrackStart{440, 240};
+
+}  // namespace
+
 void buildTrack(console::ConsoleServices& console, WormState& worm) {
-    worm.trackX[0] = 440;
-    worm.trackY[0] = 240;
+    worm.trackX[0] = kTrackStart.x;
+    worm.trackY[0] = kTrackStart.y;
     for (int i = 1; i <= worm.trackTop; ++i) {
         steer(console, worm);
         const auto i0 = static_cast<std::size_t>(i);
@@ -37,10 +45,14 @@ void clampNewestPoint(WormState& worm, float headRadius) {
     std::int16_t& x = worm.trackX[top];
     std::int16_t& y = worm.trackY[top];
     const double radius = headRadius;
-    if (x > 640.0 - radius) x = toInt16(640.0 - radius);
-    if (x < radius) x = toInt16(radius);
-    if (y > 480.0 - radius) y = toInt16(480.0 - radius);
-    if (y < radius + 16.0) y = toInt16(radius + 16.0);
+    const double highestX = kPlayAreaRight - radius;
+    const double lowestX = kPlayAreaLeft + radius;
+    const double highestY = kPlayAreaBottom - radius;
+    const double lowestY = kPlayAreaTop + radius;
+    if (x > highestX) x = toInt16(highestX);
+    if (x < lowestX) x = toInt16(lowestX);
+    if (y > highestY) y = toInt16(highestY);
+    if (y < lowestY) y = toInt16(lowestY);
 }
 
 // The next ring colour of the cycle: never 0, 8 or 15.

@@ -1,7 +1,5 @@
 #include "console/music/music.h"
 
-#include "console/music/music_reader.h"
-
 namespace console::music {
 
 Music::Music(MusicHost& host, const MusicVariant& variant)
@@ -19,13 +17,13 @@ void Music::playMusic(std::string_view text) { play(text, nullptr); }
 void Music::playMusic(std::string_view text, const MusicVariables& variables) { play(text, &variables); }
 
 void Music::play(std::string_view text, const MusicVariables* variables) {
-    MusicReader(host_, player_, variant_.rules(), settings_, variables, text).play();
+    readMusic(host_, player_, variant_.rules(), settings_, variables, text);
 }
 
 void Music::stopMusic() { player_.stopPlayer(); }
 
 void Music::beep() {
-    const SoundEntries beepNote{{kSoundingKind, kBeepTicks, kBeepDivisor}, std::nullopt};
+    const Sound beepNote{{kSoundingKind, kBeepTicks, kBeepDivisor}, std::nullopt};
     if (player_.queueSound(beepNote, false) == QueuedParts::Whole) player_.startIfStopped();
 }
 

@@ -3,7 +3,7 @@
 // The console owns one Music for the whole run and calls:
 //   initMusic()        once at program start
 //   playMusic(text)    the worm program's call; the overload with a MusicVariables table lets X and "=" refer to
-//                      the caller's variables (see music_variables.h); without it every reference is unknown
+//                      the caller's variables (see music_reader.h); without it every reference is unknown
 //   stopMusic()        from endProgram and from the fatal-error report: everything queued or sounding is dropped
 //   beep()             byte 7 in printed text
 //
@@ -18,9 +18,9 @@
 
 #include "console/music/music_host.h"
 #include "console/music/music_player.h"
+#include "console/music/music_reader.h"
 #include "console/music/music_settings.h"
 #include "console/music/music_variant.h"
-#include "console/music/music_variables.h"
 
 namespace console::music {
 

@@ -11,12 +11,12 @@ MusicPlayer::~MusicPlayer() {
     if (running) platform_.stopMusicTicks();
 }
 
-QueuedParts MusicPlayer::queueSound(const SoundEntries& sound, bool soundingQueued) {
+QueuedParts MusicPlayer::queueSound(const Sound& sound, bool toneQueued) {
     QueuedParts queued = QueuedParts::None;
     platform_.withTicksHeld([&] {
-        queued = queue_->append(sound, soundingQueued);
-        if (!soundingQueued && queued != QueuedParts::None) {
-            pendingNotes_ = static_cast<std::uint16_t>(pendingNotes_ + sound.sounding.kind);
+        queued = queue_->append(sound, toneQueued);
+        if (!toneQueued && queued != QueuedParts::None) {
+            pendingNotes_ = static_cast<std::uint16_t>(pendingNotes_ + sound.tone.kind);
         }
     });
     return queued;
@@ -82,8 +82,8 @@ void MusicPlayer::musicTick() {
         stopFromTick();
         return;
     }
-    pendingNotes_ = static_cast<std::uint16_t>(pendingNotes_ - taken->entry.kind);
-    begin(taken->entry);
+    pendingNotes_ = static_cast<std::uint16_t>(pendingNotes_ - taken->tone.kind);
+    begin(taken->tone);
     silentPartNext_ = taken->silentPart;
 }
 

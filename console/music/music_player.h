@@ -1,16 +1,15 @@
-// The music player: takes ToneEntry records from the variant's queue on every music tick and drives the tone
-// output.
+// The music player: takes sounds from the variant's tone queue on every music tick and drives the tone output.
 //
 // Synchronisation: the reader (the program's thread) touches the queue, the counters and `running` only inside
 // Platform::withTicksHeld, and the platform calls musicTick() with that same tick lock held (on the real
-// backend the audio device's lock, which its callback holds; on the virtual machine there is one thread). So an
-// entry (or a whole note) and its pendingNotes count are appended as one step the tick cannot split, playerBusy
-// reads the counters at one moment, and the decision "the queue ran dry, stop" can never cross an append: either the tick sees the
-// new entry, or the reader sees the stopped player afterwards and starts it again.
+// backend the audio device's lock, which its callback holds; on the virtual machine there is one thread). So a
+// sound and its pendingNotes count are appended as one step the tick cannot split, playerBusy reads the counters
+// at one moment, and the decision "the queue ran dry, stop" can never cross an append: either the tick sees the
+// new sound, or the reader sees the stopped player afterwards and starts it again.
 //
 // The variant (music_variant.h) supplies the queue and the rule of the foreground return. A queue that keeps a
-// note whole hands over its silent part with it; the player holds that part and plays it when the sounding part
-// has run out, before it takes the next sound, so both variants run the same tick.
+// note whole hands over its silent part with it; the player holds that part and plays it when the tone has run
+// out, before it takes the next sound, so both variants run the same tick.
 //
 // The queue is emptied on two sides: by the tick when it runs dry (inside the tick, where nothing can append),
 // and by stopPlayer at the end of the program, which stops the tick source first.
@@ -23,17 +22,29 @@
 //     program's thread drives it only while the ticks are stopped).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 
 #include "console/music/music_variant.h"
-#include "console/music/player_state.h"
-#include "console/music/sound_queue.h"
-#include "console/music/tone_entry.h"
+#include "console/music/tone_queue.h"
 #include "platform/platform.h"
 
 namespace console::music {
+
+// One view of the player, taken at one moment: for the foreground-return rule, tests and diagnostics.
+struct PlayerState {
+    bool running = false;
+    // Queued notes and rests (entries of kind 1) that have not begun.
+    std::uint16_t pendingNotes = 0;
+    // Ticks still to run of the entry now sounding, whether a sounding part, a rest or a silent part.
+    std::uint16_t ticksLeft = 0;
+    // What the queue holds (ToneQueue::size): entries in the byte ring, whole sounds in the note ring.
+    std::size_t queuedSounds = 0;
+    // The part of ticksLeft that belongs to a note's sounding part or to a rest; 0 during a silent part.
+    std::uint16_t soundingTicksLeft = 0;
+};
 
 class MusicPlayer final : public platform::MusicTickSink {
 public:
@@ -45,9 +56,9 @@ public:
     ~MusicPlayer() override;
 
     // --- The program's side ---------------------------------------------------------------------------------
-    // queueEntry for what is still to go of a sound (see SoundQueue::append): appends it and counts its sounding
-    // entry in pendingNotes, as one step. Where the queue splits a note, the silent entry may find it full.
-    [[nodiscard]] QueuedParts queueSound(const SoundEntries& sound, bool soundingQueued);
+    // queueEntry for what is still to go of a sound (see ToneQueue::append): appends it and counts its tone in
+    // pendingNotes, as one step. Where the queue keeps entries one by one, the silent part may find it full.
+    [[nodiscard]] QueuedParts queueSound(const Sound& sound, bool toneQueued);
     // Whether the queue takes another sound now.
     [[nodiscard]] bool hasRoom();
     // startPlayer, unless the player is running already: the first tick comes one tick from now.
@@ -73,8 +84,8 @@ private:
 
     platform::Platform& platform_;
     const MusicVariant& variant_;
-    std::unique_ptr<SoundQueue> queue_;
-    // The silent part of the note now sounding, from a queue that keeps notes whole.
+    std::unique_ptr<ToneQueue> queue_;
+    // The silent part of the sound now sounding, from a queue that keeps sounds whole.
     std::optional<ToneEntry> silentPartNext_;
     std::uint16_t ticksLeft_ = 0;
     std::uint8_t kindNow_ = kSilentKind;  // the kind of the entry now sounding

@@ -1,9 +1,11 @@
 #include "console/music/music_reader.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdlib>
 #include <limits>
-#include <string>
+#include <optional>
+#include <utility>
 
 namespace console::music {
 
@@ -11,13 +13,127 @@ namespace {
 
 constexpr char upperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string upperCase(std::string_view name) {
+    std::string upper(name);
+    for (char& c : upper) c = upperCase(c);
+    return upper;
+}
 
 // Semitones of the letters A to G above C.
 constexpr std::array<std::uint8_t, 7> kSemitoneOfLetter{9, 11, 0, 2, 4, 5, 7};
 
 constexpr std::size_t kMostDigits = 4;
 
-}  // namespace
+// The strings a reader is reading: the caller's string and the strings that X opened inside it, at most six open
+// at once. Reading goes on in the innermost one; a command never reaches past the end of its string.
+class MusicSource {
+public:
+    static constexpr std::size_t kMostOpenStrings = 6;
+
+    explicit MusicSource(std::string_view text) { open_[0] = {text, 0}; }
+
+    // Opens `text` inside the current string; false when six strings are open already.
+    [[nodiscard]] bool open(std::string_view text) {
+        if (depth_ == kMostOpenStrings) return false;
+        open_[depth_] = {text, 0};
+        ++depth_;
+        return true;
+    }
+
+    // Skips blanks, closing the nested strings that have ended, and tells whether anything is left to read.
+    [[nodiscard]] bool nextCommand() {
+        for (;;) {
+            skipBlanks();
+            if (remaining() > 0) return true;
+            if (depth_ == 1) return false;
+            --depth_;
+        }
+    }
+
+    void skipBlanks() {
+        while (remaining() > 0 && isBlank(*peek())) advance();
+    }
+    // The next byte of the current string, if any.
+    [[nodiscard]] std::optional<char> peek() const {
+        if (remaining() == 0) return std::nullopt;
+        return current().text[current().position];
+    }
+    void advance() { ++current().position; }
+    // Bytes left in the current string.
+    [[nodiscard]] std::size_t remaining() const { return current().text.size() - current().position; }
+
+    // The position in the current string, to read from there again.
+    [[nodiscard]] std::size_t position() const { return current().position; }
+    void rewindTo(std::size_t position) { current().position = position; }
+
+    // The rest of the current string, up to (without) the next `stop` byte; nothing when there is none. The bytes
+    // and the stop are consumed.
+    [[nodiscard]] std::optional<std::string_view> takeUpTo(char stop) {
+        const std::string_view rest = current().text.substr(current().position);
+        const auto end = rest.find(stop);
+        if (end == std::string_view::npos) return std::nullopt;
+        current().position += end + 1;
+        return rest.substr(0, end);
+    }
+
+private:
+    struct OpenString {
+        std::string_view text;
+        std::size_t position = 0;
+    };
+    [[nodiscard]] OpenString& current() { return open_[depth_ - 1]; }
+    [[nodiscard]] const OpenString& current() const { return open_[depth_ - 1]; }
+
+    std::array<OpenString, kMostOpenStrings> open_{};
+    std::size_t depth_ = 1;
+};
+
+// One reader per call of playMusic.
+class MusicReader {
+public:
+    MusicReader(MusicHost& host, MusicPlayer& player, const MusicRules& rules, MusicSettings& settings,
+                const MusicVariables* variables, std::string_view text);
+
+    void play();
+
+private:
+    enum class Step : std::uint8_t { Done, QueueFull };
+
+    Step readCommand();
+    Step readNote(char letter);
+    Step readMCommand();
+    void openReferencedString();
+    Step queueSound(const SoundRequest& request);
+    void waitForRoom();
+    void endOfReading();
+
+    // A number: "=" and a reference, or an optional sign and one to four digits (a fifth when it is the last byte
+    // of the string), read as a 16-bit unsigned value; a ";" right after it is consumed. Nothing when no digit (or
+    // "=") follows, and then nothing is consumed, not even the blanks.
+    [[nodiscard]] std::optional<std::uint16_t> readNumber();
+    // A number that must be there and lie in [lowest, highest].
+    [[nodiscard]] std::uint16_t requireNumber(std::uint16_t lowest, std::uint16_t highest);
+    [[nodiscard]] std::size_t readDots();
+    // The variable that "X" or "=" names, after the name and its ";".
+    [[nodiscard]] const MusicVariable& referencedVariable();
+
+    [[nodiscard]] SoundRequest requestAtSettings(std::optional<Pitch> pitch, std::uint8_t length,
+                                                 std::size_t dots) const;
+    [[noreturn]] void fault(FatalMessage message);
+
+    MusicHost& host_;
+    MusicPlayer& player_;
+    const MusicRules& rules_;
+    MusicSettings& settings_;
+    const MusicVariables* variables_;
+    MusicSource source_;
+    // The tone of the note being read is queued; only its silent part is still to go.
+    bool toneQueued_ = false;
+    // This call has queued at least one entry of kind 1.
+    bool noteQueuedThisCall_ = false;
+};
 
 MusicReader::MusicReader(MusicHost& host, MusicPlayer& player, const MusicRules& rules, MusicSettings& settings,
                          const MusicVariables* variables, std::string_view text)
@@ -50,7 +166,9 @@ MusicReader::Step MusicReader::readCommand() {
         case 'E':
         case 'F':
         case 'G': return readNote(command);
-        case 'L': settings_.noteLength = static_cast<std::uint8_t>(requireNumber(kLongestNoteLength, kShortestNoteLength)); break;
+        case 'L':
+            settings_.noteLength = static_cast<std::uint8_t>(requireNumber(kLongestNoteLength, kShortestNoteLength));
+            break;
         case 'O': settings_.octave = static_cast<std::uint8_t>(requireNumber(0, kHighestOctave)); break;
         case '<':
             if (settings_.octave > 0) --settings_.octave;
@@ -83,6 +201,7 @@ MusicReader::Step MusicReader::readCommand() {
 MusicReader::Step MusicReader::readNote(char letter) {
     const std::size_t letterIndex = static_cast<std::size_t>(letter - 'A');
     std::uint8_t semitone = kSemitoneOfLetter[letterIndex];
+    const std::size_t beforeBlanks = source_.position();
     source_.skipBlanks();
     const auto accidental = source_.peek();
     if (accidental == '#' || accidental == '+') {
@@ -95,6 +214,8 @@ MusicReader::Step MusicReader::readNote(char letter) {
         if (letter == 'C' || letter == 'F') fault(FatalMessage::IllegalFunctionCall);
         --semitone;
         source_.advance();
+    } else {
+        source_.rewindTo(beforeBlanks);  // the blanks were not before an accidental; a dot may not follow them
     }
     const auto written = readNumber();
     if (written && *written > kShortestNoteLength) fault(FatalMessage::IllegalFunctionCall);
@@ -104,7 +225,7 @@ MusicReader::Step MusicReader::readNote(char letter) {
 }
 
 MusicReader::Step MusicReader::readMCommand() {
-    source_.skipBlanks();
+    // The second letter follows the M directly.
     const auto second = source_.peek();
     if (!second) fault(FatalMessage::IllegalFunctionCall);
     switch (upperCase(*second)) {
@@ -136,6 +257,7 @@ void MusicReader::openReferencedString() {
 }
 
 std::optional<std::uint16_t> MusicReader::readNumber() {
+    const std::size_t beforeBlanks = source_.position();
     source_.skipBlanks();
     if (source_.peek() == '=') {
         source_.advance();
@@ -143,13 +265,14 @@ std::optional<std::uint16_t> MusicReader::readNumber() {
         if (value == nullptr) fault(FatalMessage::TypeMismatch);
         return static_cast<std::uint16_t>(*value);
     }
-    const std::size_t start = source_.position();
     const auto sign = source_.peek();
     const bool negative = sign == '-';
     if (sign == '+' || sign == '-') source_.advance();
     const auto first = source_.peek();
     if (!first || !isDigit(*first)) {
-        source_.rewindTo(start);  // a sign alone is no number
+        // No number: a sign alone is none, and the blanks belonged to no number either, so what follows them (a
+        // dot, say) is read as the next command.
+        source_.rewindTo(beforeBlanks);
         return std::nullopt;
     }
     std::uint16_t value = 0;
@@ -177,8 +300,8 @@ std::uint16_t MusicReader::requireNumber(std::uint16_t lowest, std::uint16_t hig
 
 std::size_t MusicReader::readDots() {
     std::size_t dots = 0;
+    // The dots follow the note, its length or each other directly.
     for (;;) {
-        source_.skipBlanks();
         if (source_.peek() != '.') return dots;
         source_.advance();
         if (dots < std::numeric_limits<std::size_t>::max()) ++dots;
@@ -190,13 +313,13 @@ SoundRequest MusicReader::requestAtSettings(std::optional<Pitch> pitch, std::uin
 }
 
 MusicReader::Step MusicReader::queueSound(const SoundRequest& request) {
-    const auto entries = rules_.entriesOf(request);
-    if (!entries) fault(FatalMessage::IllegalFunctionCall);
-    // Read again after a full queue, a note whose sounding entry went in queues only its silent entry.
-    const QueuedParts queued = player_.queueSound(*entries, toneQueued_);
+    const auto sound = rules_.soundOf(request);
+    if (!sound) fault(FatalMessage::IllegalFunctionCall);
+    // Read again after a full queue, a note whose tone went in queues only its silent part.
+    const QueuedParts queued = player_.queueSound(*sound, toneQueued_);
     if (queued == QueuedParts::None) return Step::QueueFull;
     noteQueuedThisCall_ = true;
-    toneQueued_ = queued == QueuedParts::SoundingOnly;
+    toneQueued_ = queued == QueuedParts::ToneOnly;
     return toneQueued_ ? Step::QueueFull : Step::Done;
 }
 
@@ -216,6 +339,26 @@ void MusicReader::endOfReading() {
         host_.watchBreak();
         host_.platform().waitForEvent();
     }
+}
+
+}  // namespace
+
+void MusicVariables::setString(std::string_view name, std::string value) {
+    variables_.insert_or_assign(upperCase(name), MusicVariable{std::move(value)});
+}
+
+void MusicVariables::setNumber(std::string_view name, std::int16_t value) {
+    variables_.insert_or_assign(upperCase(name), MusicVariable{value});
+}
+
+const MusicVariable* MusicVariables::find(std::string_view name) const {
+    const auto found = variables_.find(upperCase(name));
+    return found == variables_.end() ? nullptr : &found->second;
+}
+
+void readMusic(MusicHost& host, MusicPlayer& player, const MusicRules& rules, MusicSettings& settings,
+               const MusicVariables* variables, std::string_view text) {
+    MusicReader(host, player, rules, settings, variables, text).play();
 }
 
 }  // namespace console::music

@@ -1,66 +1,50 @@
 // The reader of playMusic: reads a music string command by command, changes MusicSettings, appends the sounds to
-// the player's queue, starts the player and returns as foreground or background mode asks. One reader per call.
+// the player's tone queue, starts the player and returns as foreground or background mode asks.
 //
-// Blanks (space, tab) are skipped before every command, accidental, number, dot and the second letter of the M
-// commands; lower-case letters count as upper case. A malformed string ends through MusicHost::musicFault.
+// Blanks (space, tab) are skipped before every command, accidental and number, and nowhere else: the dots follow
+// the note or its length directly, the second letter of an M command follows the M. Lower-case letters count as
+// upper case. A command never reaches past the end of the string it started in. A malformed string ends through
+// MusicHost::musicFault.
+//
+// The caller's variables: X reads a string variable in place, and "=" takes a number from a numeric variable.
+//   X name ;     the string variable `name` is read at this point (blanks before the name are skipped); at most
+//                six strings are open at once, the caller's among them
+//   = name ;     wherever a number may stand, the value of the numeric variable `name`
+// The name is every byte up to the next ";" in the same string; it is compared ignoring the case of ASCII letters.
+// A missing ";", an empty name or a name the table lacks is an "Illegal function call"; a reference of the wrong
+// kind (X to a number, "=" to a string) a "Type mismatch"; a seventh open string "Out of memory".
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <optional>
+#include <map>
+#include <string>
 #include <string_view>
+#include <variant>
 
 #include "console/music/music_host.h"
 #include "console/music/music_player.h"
-#include "console/music/music_rules.h"
 #include "console/music/music_settings.h"
-#include "console/music/music_source.h"
-#include "console/music/music_variables.h"
+#include "console/music/music_variant.h"
 
 namespace console::music {
 
-class MusicReader {
-public:
-    // `variables` may be null: then every X and "=" names a variable the caller lacks.
-    MusicReader(MusicHost& host, MusicPlayer& player, const MusicRules& rules, MusicSettings& settings,
-                const MusicVariables* variables, std::string_view text);
+using MusicVariable = std::variant<std::string, std::int16_t>;
 
-    void play();
+// The caller's named variables that a music string can refer to.
+class MusicVariables {
+public:
+    void setString(std::string_view name, std::string value);
+    void setNumber(std::string_view name, std::int16_t value);
+    // The variable of that name, or nullptr.
+    [[nodiscard]] const MusicVariable* find(std::string_view name) const;
 
 private:
-    enum class Step : std::uint8_t { Done, QueueFull };
-
-    Step readCommand();
-    Step readNote(char letter);
-    Step readMCommand();
-    void openReferencedString();
-    Step queueSound(const SoundRequest& request);
-    void waitForRoom();
-    void endOfReading();
-
-    // A number: "=" and a reference, or an optional sign and one to four digits (a fifth when it is the last byte
-    // of the string), read as a 16-bit unsigned value; a ";" right after it is consumed. Nothing when no digit (or
-    // "=") follows, and then nothing is consumed but blanks.
-    [[nodiscard]] std::optional<std::uint16_t> readNumber();
-    // A number that must be there and lie in [lowest, highest].
-    [[nodiscard]] std::uint16_t requireNumber(std::uint16_t lowest, std::uint16_t highest);
-    [[nodiscard]] std::size_t readDots();
-    // The variable that "X" or "=" names, after the name and its ";".
-    [[nodiscard]] const MusicVariable& referencedVariable();
-
-    [[nodiscard]] SoundRequest requestAtSettings(std::optional<Pitch> pitch, std::uint8_t length, std::size_t dots) const;
-    [[noreturn]] void fault(FatalMessage message);
-
-    MusicHost& host_;
-    MusicPlayer& player_;
-    const MusicRules& rules_;
-    MusicSettings& settings_;
-    const MusicVariables* variables_;
-    MusicSource source_;
-    // The sounding entry of the note being read is queued; only its silent entry is still to go.
-    bool toneQueued_ = false;
-    // This call has queued at least one entry of kind 1.
-    bool noteQueuedThisCall_ = false;
+    std::map<std::string, MusicVariable, std::less<>> variables_;
 };
+
+// Reads `text` to its end, or to a fault. `variables` may be null: then every X and "=" names a variable the
+// caller lacks.
+void readMusic(MusicHost& host, MusicPlayer& player, const MusicRules& rules, MusicSettings& settings,
+               const MusicVariables* variables, std::string_view text);
 
 }  // namespace console::music

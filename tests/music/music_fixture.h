@@ -1,5 +1,5 @@
 // Music on a fresh virtual machine, with a host that ends like the console does and helpers that turn the
-// machine's tone log into the sounds that were heard.
+// machine's tone log into the stretches of tone that were heard.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,13 +28,13 @@ struct MusicFaultRaised {
 struct BreakPressed {};
 
 // One stretch of the tone output between two changes: the divisor and how many music ticks it lasted.
-struct Sound {
+struct Stretch {
     std::uint16_t divisor = 0;
     std::uint64_t ticks = 0;
-    friend bool operator==(const Sound&, const Sound&) = default;
+    friend bool operator==(const Stretch&, const Stretch&) = default;
 };
-inline std::ostream& operator<<(std::ostream& out, const Sound& sound) {
-    return out << "{" << sound.divisor << ", " << sound.ticks << "}";
+inline std::ostream& operator<<(std::ostream& out, const Stretch& stretch) {
+    return out << "{" << stretch.divisor << ", " << stretch.ticks << "}";
 }
 
 inline constexpr std::uint16_t kSilence = 18;
@@ -74,9 +75,9 @@ public:
     }
     void runTicks(std::uint64_t ticks) { machine.sleepUnits(ticks * kUnitsPerMusicTick); }
 
-    // The sounds heard so far: each divisor from its setting to the next change of the tone output.
-    [[nodiscard]] std::vector<Sound> sounds() const {
-        std::vector<Sound> heard;
+    // What was heard so far: each divisor from its setting to the next change of the tone output.
+    [[nodiscard]] std::vector<Stretch> heard() const {
+        std::vector<Stretch> heard;
         const auto& log = machine.toneLog();
         for (std::size_t i = 0; i < log.size(); ++i) {
             if (log[i].kind != ToneEvent::Kind::Divisor) continue;
@@ -93,40 +94,31 @@ public:
     std::optional<std::size_t> breakAfterChecks;
 };
 
-// The sounds of a string played from the start settings, to the end of the music.
-inline std::vector<Sound> soundsOf(std::string_view text,
-                                   const console::music::MusicVariant& variant = console::music::firstMusicVariant()) {
+// What a string played from the start settings sounds like, to the end of the music.
+inline std::vector<Stretch> heardOf(std::string_view text,
+                                    const console::music::MusicVariant& variant = console::music::firstMusicVariant()) {
     MusicOnMachine fixture(variant);
     fixture.music.playMusic(text);
     fixture.runUntilSilent();
-    return fixture.sounds();
+    return fixture.heard();
 }
 
 // A note as the first variant plays it: the sounding part and, when it has one, the silent part.
-inline std::vector<Sound> note(std::uint16_t divisor, std::uint64_t soundingTicks, std::uint64_t silentTicks = 0,
-                               std::uint16_t silenceDivisor = kSilence) {
-    std::vector<Sound> parts{{divisor, soundingTicks}};
+inline std::vector<Stretch> note(std::uint16_t divisor, std::uint64_t soundingTicks, std::uint64_t silentTicks = 0,
+                                 std::uint16_t silenceDivisor = kSilence) {
+    std::vector<Stretch> parts{{divisor, soundingTicks}};
     if (silentTicks > 0) parts.push_back({silenceDivisor, silentTicks});
     return parts;
 }
 
-// Every malformed form of a music string: each one is an "Illegal function call", in both variants.
-inline constexpr const char* kMalformedStrings[] = {
-    // commands that are not in the table
-    "h", "z", "1", ";", ",", ".", "#", "=", "ma", "m1", "m", "cdeh",
-    // notes that do not exist, lengths out of range
-    "c-", "f-", "e#", "e+", "b#", "b+", "C-4", "c65", "c+65", "c-1", "c99999",
-    // missing numbers and numbers outside the command's range
-    "l", "lc", "l0", "l65", "o", "o7", "o-1", "t", "t31", "t256", "t-120", "p", "p65", "p-1", "n", "n85", "n-1",
-    "t+", "t-", "t;", "t .", "t+c",
-    // a fifth digit that does not end the string is read as a command; "," and a second ";" are read again
-    "o00003c", "l8,c", "l8;;", "l8 ;", "c;", "c4,d",
-    // references without a table, without a name or without their ";"
-    "x", "xa;", "l=a;", "c=n;",
-};
+inline std::string repeated(std::string_view piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += piece;
+    return text;
+}
 
-inline std::vector<Sound> joined(std::initializer_list<std::vector<Sound>> pieces) {
-    std::vector<Sound> all;
+inline std::vector<Stretch> joined(std::initializer_list<std::vector<Stretch>> pieces) {
+    std::vector<Stretch> all;
     for (const auto& piece : pieces) all.insert(all.end(), piece.begin(), piece.end());
     return all;
 }

@@ -10,15 +10,9 @@ namespace {
 
 using namespace music_test;
 
-const std::vector<Sound> kQuarterC = note(1139, 262, 37);
-const std::vector<Sound> kQuarterD = note(1015, 262, 37);
-const std::vector<Sound> kQuarterE = note(904, 262, 37);
-
-std::string repeated(const std::string& piece, int times) {
-    std::string text;
-    for (int i = 0; i < times; ++i) text += piece;
-    return text;
-}
+const std::vector<Stretch> kQuarterC = note(1139, 262, 37);
+const std::vector<Stretch> kQuarterD = note(1015, 262, 37);
+const std::vector<Stretch> kQuarterE = note(904, 262, 37);
 
 TEST(Player, StartsOnTheFirstNoteAndStopsWhenTheQueueRunsDry) {
     MusicOnMachine fixture;
@@ -35,7 +29,7 @@ TEST(Player, StartsOnTheFirstNoteAndStopsWhenTheQueueRunsDry) {
     EXPECT_EQ(fixture.machine.toneLog(), expected);
     const auto state = fixture.music.playerState();
     EXPECT_FALSE(state.running);
-    EXPECT_EQ(state.queuedEntries, 0U);
+    EXPECT_EQ(state.queuedSounds, 0U);
 }
 
 TEST(Player, CountsPendingNotesAndTicksLeft) {
@@ -43,7 +37,7 @@ TEST(Player, CountsPendingNotesAndTicksLeft) {
     fixture.music.playMusic("mbcdmlep4");
     auto state = fixture.music.playerState();
     EXPECT_TRUE(state.running);
-    EXPECT_EQ(state.queuedEntries, 6U);  // c, d with silent parts; legato e and the rest without
+    EXPECT_EQ(state.queuedSounds, 6U);  // c, d with silent parts; legato e and the rest without
     EXPECT_EQ(state.pendingNotes, 4);    // silent parts are not counted
     EXPECT_EQ(state.ticksLeft, 0);
     fixture.runTicks(1);
@@ -64,7 +58,7 @@ TEST(Player, ForegroundWaitsWhileMoreThanOneNoteIsToBegin) {
     fixture.music.playMusic("mf");
     EXPECT_EQ(fixture.nowTicks(), 561U);
     fixture.runUntilSilent();
-    EXPECT_EQ(fixture.sounds(), joined({kQuarterC, kQuarterD, kQuarterE}));
+    EXPECT_EQ(fixture.heard(), joined({kQuarterC, kQuarterD, kQuarterE}));
 }
 
 TEST(Player, ABackgroundStringIsAddedToTheMusicThatIsStillSounding) {
@@ -73,7 +67,7 @@ TEST(Player, ABackgroundStringIsAddedToTheMusicThatIsStillSounding) {
     fixture.runTicks(100);
     fixture.music.playMusic("e");
     fixture.runUntilSilent();
-    EXPECT_EQ(fixture.sounds(), joined({kQuarterC, kQuarterD, kQuarterE}));
+    EXPECT_EQ(fixture.heard(), joined({kQuarterC, kQuarterD, kQuarterE}));
     std::size_t speakerOns = 0;
     for (const auto& event : fixture.machine.toneLog()) speakerOns += event.kind == ToneEvent::Kind::SpeakerOn ? 1 : 0;
     EXPECT_EQ(speakerOns, 1U) << "the player was not started again";
@@ -96,10 +90,10 @@ TEST(Player, AStringAfterThePlayerStoppedStartsItAgainOneTickLater) {
 TEST(QueueFull, ALongForegroundStringPlaysCompletelyAndInOrder) {
     // N1 to N60: sixty notes, 120 entries, more than three times what the queue holds.
     std::string text;
-    std::vector<Sound> expected;
+    std::vector<Stretch> expected;
     for (int n = 1; n <= 60; ++n) {
         text += "n" + std::to_string(n);
-        const auto alone = soundsOf("n" + std::to_string(n));
+        const auto alone = heardOf("n" + std::to_string(n));
         expected.insert(expected.end(), alone.begin(), alone.end());
     }
     MusicOnMachine fixture;
@@ -108,7 +102,7 @@ TEST(QueueFull, ALongForegroundStringPlaysCompletelyAndInOrder) {
     EXPECT_LE(state.pendingNotes, 1);
     EXPECT_LE(state.ticksLeft, 1);
     fixture.runUntilSilent();
-    EXPECT_EQ(fixture.sounds(), expected);
+    EXPECT_EQ(fixture.heard(), expected);
 }
 
 TEST(QueueFull, ABackgroundStringReturnsOnceItsLastEntryIsQueued) {
@@ -117,21 +111,21 @@ TEST(QueueFull, ABackgroundStringReturnsOnceItsLastEntryIsQueued) {
     // 120 entries for a ring of 38: the reader waited until the player had made room for the last one.
     EXPECT_GT(fixture.nowTicks(), 0U);
     EXPECT_GT(fixture.breakChecks, 0U) << "the break key is watched while the reader waits";
-    EXPECT_EQ(fixture.music.playerState().queuedEntries, 38U);
+    EXPECT_EQ(fixture.music.playerState().queuedSounds, 38U);
     fixture.runUntilSilent();
-    std::vector<Sound> expected;
+    std::vector<Stretch> expected;
     for (int i = 0; i < 20; ++i) expected = joined({expected, kQuarterC, kQuarterD, kQuarterE});
-    EXPECT_EQ(fixture.sounds(), expected);
+    EXPECT_EQ(fixture.heard(), expected);
 }
 
-TEST(QueueFull, ANoteWhoseSoundingEntryWentInQueuesOnlyItsSilentEntryOnTheSecondReading) {
-    // 37 rests, then the sounding entry of c is the 38th entry and its silent entry finds the queue full.
+TEST(QueueFull, ANoteWhoseToneWentInQueuesOnlyItsSilentPartOnTheSecondReading) {
+    // 37 rests, then the tone of c is the 38th entry and its silent part finds the queue full.
     MusicOnMachine fixture;
     fixture.music.playMusic("mb" + repeated("p64", 37) + "cd");
     fixture.runUntilSilent();
-    std::vector<Sound> expected(37, Sound{kSilence, 18});
+    std::vector<Stretch> expected(37, Stretch{kSilence, 18});
     expected = joined({expected, kQuarterC, kQuarterD});
-    EXPECT_EQ(fixture.sounds(), expected);
+    EXPECT_EQ(fixture.heard(), expected);
 }
 
 TEST(StopMusic, DropsEverythingQueuedOrSounding) {
@@ -146,7 +140,7 @@ TEST(StopMusic, DropsEverythingQueuedOrSounding) {
     EXPECT_EQ(fixture.machine.toneLog().size(), events);
     const auto state = fixture.music.playerState();
     EXPECT_FALSE(state.running);
-    EXPECT_EQ(state.queuedEntries, 0U);
+    EXPECT_EQ(state.queuedSounds, 0U);
     EXPECT_EQ(state.pendingNotes, 0);
     EXPECT_EQ(state.ticksLeft, 0);
 }
@@ -156,7 +150,7 @@ TEST(StopMusic, CutsOffTheLastNoteOfTheTitleTune) {
     fixture.music.playMusic("l21o4c+<b-a>ga-cd");
     fixture.music.stopMusic();  // what endProgram does right after the tune
     fixture.runTicks(1000);
-    for (const auto& sound : fixture.sounds()) EXPECT_NE(sound.divisor, 1015) << "the last note D is never heard";
+    for (const auto& stretch : fixture.heard()) EXPECT_NE(stretch.divisor, 1015) << "the last note D is never heard";
 }
 
 TEST(BreakKey, EndsAForegroundWait) {
@@ -172,9 +166,9 @@ TEST(BreakKey, EndsTheWaitOfAFullQueue) {
     MusicOnMachine fixture;
     fixture.breakAfterChecks = 1;
     EXPECT_THROW(fixture.music.playMusic("mb" + repeated("c", 30)), BreakPressed);
-    EXPECT_EQ(fixture.music.playerState().queuedEntries, 38U);
+    EXPECT_EQ(fixture.music.playerState().queuedSounds, 38U);
     fixture.music.stopMusic();
-    EXPECT_EQ(fixture.music.playerState().queuedEntries, 0U);
+    EXPECT_EQ(fixture.music.playerState().queuedSounds, 0U);
 }
 
 TEST(Beep, SoundsAQuarterSecondAt800HzAndReturnsAtOnce) {
@@ -196,7 +190,7 @@ TEST(Beep, FollowsTheMusicThatIsPlaying) {
     fixture.music.playMusic("mbc");
     fixture.music.beep();
     fixture.runUntilSilent();
-    EXPECT_EQ(fixture.sounds(), joined({kQuarterC, {Sound{1491, 146}}}));
+    EXPECT_EQ(fixture.heard(), joined({kQuarterC, {Stretch{1491, 146}}}));
 }
 
 TEST(Beep, IsLeftOutWhenTheQueueIsFull) {
@@ -205,7 +199,7 @@ TEST(Beep, IsLeftOutWhenTheQueueIsFull) {
     fixture.music.beep();
     EXPECT_EQ(fixture.nowTicks(), 0U);
     fixture.runUntilSilent();
-    for (const auto& sound : fixture.sounds()) EXPECT_EQ(sound.divisor, kSilence);
+    for (const auto& stretch : fixture.heard()) EXPECT_EQ(stretch.divisor, kSilence);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ public:
 std::vector<std::uint16_t> divisorsOnTheVirtualMachine(
     const std::string& text, const console::music::MusicVariant& variant = console::music::firstMusicVariant()) {
     std::vector<std::uint16_t> divisors;
-    for (const auto& sound : soundsOf(text, variant)) divisors.push_back(sound.divisor);
+    for (const auto& stretch : heardOf(text, variant)) divisors.push_back(stretch.divisor);
     return divisors;
 }
 
@@ -80,7 +80,7 @@ TEST(Threads, TheSecondVariantsWholeNotesFillTheQueueAndPlayInOrder) {
         fixture.music.playMusic(text);
         // The queue can only shrink from here, and the last note's sound only run down.
         const auto state = fixture.music.playerState();
-        EXPECT_EQ(state.queuedEntries, 0U) << "round " << round;
+        EXPECT_EQ(state.queuedSounds, 0U) << "round " << round;
         EXPECT_LE(state.soundingTicksLeft, 10) << "round " << round;
         ASSERT_TRUE(fixture.waitUntilSilent()) << "round " << round;
         EXPECT_EQ(fixture.machine.divisors(), expected) << "round " << round;
@@ -111,9 +111,10 @@ TEST(Threads, NoEntryIsLostWhenTheStringsMeetThePlayerRunningDry) {
     EXPECT_EQ(notes, static_cast<std::size_t>(kStrings));
     EXPECT_EQ(silences, static_cast<std::size_t>(kStrings));
     EXPECT_EQ(divisors.size(), 2U * kStrings);
-    EXPECT_GE(fixture.machine.speakerOns(), static_cast<std::size_t>(kStrings / 50)) << "the player ran dry and was started again";
+    EXPECT_GE(fixture.machine.speakerOns(), static_cast<std::size_t>(kStrings / 50))
+        << "the player ran dry and was started again";
     const auto state = fixture.music.playerState();
-    EXPECT_EQ(state.queuedEntries, 0U);
+    EXPECT_EQ(state.queuedSounds, 0U);
     EXPECT_EQ(state.pendingNotes, 0);
 }
 
@@ -126,7 +127,7 @@ TEST(Threads, StopMusicWhileThePlayerTicks) {
         const std::size_t heard = fixture.machine.divisors().size();
         const auto state = fixture.music.playerState();
         EXPECT_FALSE(state.running);
-        EXPECT_EQ(state.queuedEntries, 0U);
+        EXPECT_EQ(state.queuedSounds, 0U);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         EXPECT_EQ(fixture.machine.divisors().size(), heard) << "nothing sounds after stopMusic";
     }
@@ -138,7 +139,7 @@ TEST(Threads, AFaultInTheMiddleOfBackgroundMusicDropsIt) {
     EXPECT_THROW(fixture.music.playMusic("cdefgab!"), MusicFaultRaised);
     const auto state = fixture.music.playerState();
     EXPECT_FALSE(state.running);
-    EXPECT_EQ(state.queuedEntries, 0U);
+    EXPECT_EQ(state.queuedSounds, 0U);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ using console_test::exitStatusOf;
 using music_test::kUnitsPerMusicTick;
 using music_test::ToneEvent;
 
-constexpr std::uint16_t kRest = 36;
+constexpr std::uint16_t kSecondSilence = 36;
 
 TEST(SecondVariantConsole, PlaysTheSecondVariantsPitches) {
     ConsoleOnMachine c;
@@ -43,7 +43,7 @@ TEST(SecondVariantConsole, TheEndOfTheProgramLetsTheStopTunePlayToItsEnd) {
     // The last note D, its sounding part whole and its silent part, then the speaker off: 385 ticks in all.
     ASSERT_EQ(divisors.size(), 14U);
     EXPECT_EQ(divisors[12], (ToneEvent{tick(1 + 6 * 55), ToneEvent::Kind::Divisor, 1004}));
-    EXPECT_EQ(divisors[13], (ToneEvent{tick(1 + 6 * 55 + 49), ToneEvent::Kind::Divisor, kRest}));
+    EXPECT_EQ(divisors[13], (ToneEvent{tick(1 + 6 * 55 + 49), ToneEvent::Kind::Divisor, kSecondSilence}));
     ASSERT_TRUE(firstSpeakerOff.has_value());
     EXPECT_EQ(firstSpeakerOff->atUnits, tick(1 + 385));
     EXPECT_FALSE(c.machine.musicTicking());

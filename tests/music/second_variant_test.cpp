@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "console/music/second_variant_rules.h"
+#include "console/music/second_variant.h"
 #include "music_fixture.h"
 
 namespace {
@@ -13,36 +13,30 @@ namespace {
 using namespace music_test;
 using console::music::Articulation;
 using console::music::Pitch;
-using console::music::SoundEntries;
+using console::music::Sound;
 using console::music::SoundRequest;
 using console::music::ToneEntry;
 
 const console::music::MusicVariant& kSecond = console::music::secondMusicVariant();
 
-// Rests and silent parts.
-constexpr std::uint16_t kRest = 36;
+// The divisor of rests and silent parts.
+constexpr std::uint16_t kSecondSilence = 36;
 
 // A note as the second variant plays it.
-std::vector<Sound> note2(std::uint16_t divisor, std::uint64_t soundingTicks, std::uint64_t silentTicks = 0) {
-    return note(divisor, soundingTicks, silentTicks, kRest);
+std::vector<Stretch> note2(std::uint16_t divisor, std::uint64_t soundingTicks, std::uint64_t silentTicks = 0) {
+    return note(divisor, soundingTicks, silentTicks, kSecondSilence);
 }
 
-std::vector<Sound> soundsOf2(std::string_view text) { return soundsOf(text, kSecond); }
-
-std::string repeated(const std::string& piece, int times) {
-    std::string text;
-    for (int i = 0; i < times; ++i) text += piece;
-    return text;
-}
+std::vector<Stretch> heardInSecond(std::string_view text) { return heardOf(text, kSecond); }
 
 // A quarter at tempo 120: a whole note of 139825 div 120 = 1165 ticks, a quarter of 291, silent 291 div 8 = 36.
-const std::vector<Sound> kQuarterC = note2(1129, 255, 36);
-const std::vector<Sound> kQuarterD = note2(1004, 255, 36);
-const std::vector<Sound> kQuarterE = note2(903, 255, 36);
+const std::vector<Stretch> kQuarterC = note2(1129, 255, 36);
+const std::vector<Stretch> kQuarterD = note2(1004, 255, 36);
+const std::vector<Stretch> kQuarterE = note2(903, 255, 36);
 
 TEST(SecondVariantRules, PitchesAreTheOctaveZeroDivisorsShiftedByTheOctave) {
-    using console::music::divisorOfNote;
-    using console::music::octaveZeroDivisors;
+    using console::music::second::divisorOfNote;
+    using console::music::second::octaveZeroDivisors;
     struct Case {
         const char* name;
         Pitch pitch;
@@ -63,7 +57,7 @@ TEST(SecondVariantRules, PitchesAreTheOctaveZeroDivisorsShiftedByTheOctave) {
 }
 
 TEST(SecondVariantRules, DurationsAreAWholeNoteOfTicksDividedByTheLengthWithDots) {
-    using console::music::durationTicks;
+    using console::music::second::durationTicks;
     EXPECT_EQ(durationTicks(120, 1, 0), 1165);
     EXPECT_EQ(durationTicks(120, 4, 0), 291);
     EXPECT_EQ(durationTicks(120, 21, 0), 55);
@@ -82,45 +76,40 @@ TEST(SecondVariantRules, ArticulationsSplitTheDuration) {
     struct Case {
         const char* name;
         SoundRequest request;
-        SoundEntries entries;
+        Sound sound;
     };
     const Case cases[] = {
         {"normal quarter: silent 291 div 8", {c4, 4, 0, 120, Articulation::Normal},
-         {{1, 255, 1129}, ToneEntry{0, 36, kRest}}},
+         {{1, 255, 1129}, ToneEntry{0, 36, kSecondSilence}}},
         {"staccato quarter: silent 291 div 2", {c4, 4, 0, 120, Articulation::Staccato},
-         {{1, 146, 1129}, ToneEntry{0, 145, kRest}}},
+         {{1, 146, 1129}, ToneEntry{0, 145, kSecondSilence}}},
         {"legato quarter: no silent part", {c4, 4, 0, 120, Articulation::Legato}, {{1, 291, 1129}, std::nullopt}},
         {"rest: all of it at the silent divisor", {std::nullopt, 4, 0, 120, Articulation::Staccato},
-         {{1, 291, kRest}, std::nullopt}},
-        {"dotted rest", {std::nullopt, 4, 1, 120, Articulation::Normal}, {{1, 436, kRest}, std::nullopt}},
+         {{1, 291, kSecondSilence}, std::nullopt}},
+        {"dotted rest", {std::nullopt, 4, 1, 120, Articulation::Normal}, {{1, 436, kSecondSilence}, std::nullopt}},
         {"double-dotted normal note: 508 ticks", {c4, 4, 2, 120, Articulation::Normal},
-         {{1, 445, 1129}, ToneEntry{0, 63, kRest}}},
+         {{1, 445, 1129}, ToneEntry{0, 63, kSecondSilence}}},
         {"shortest normal note: 7 and 1", {c4, 64, 0, 255, Articulation::Normal},
-         {{1, 7, 1129}, ToneEntry{0, 1, kRest}}},
+         {{1, 7, 1129}, ToneEntry{0, 1, kSecondSilence}}},
         {"shortest staccato note: 4 and 4", {c4, 64, 0, 255, Articulation::Staccato},
-         {{1, 4, 1129}, ToneEntry{0, 4, kRest}}},
+         {{1, 4, 1129}, ToneEntry{0, 4, kSecondSilence}}},
         {"title tune note: 49 and 6", {Pitch{1, 4}, 21, 0, 120, Articulation::Normal},
-         {{1, 49, 1063}, ToneEntry{0, 6, kRest}}},
+         {{1, 49, 1063}, ToneEntry{0, 6, kSecondSilence}}},
         {"prompt note: 85 and 12", {Pitch{2, 4}, 12, 0, 120, Articulation::Normal},
-         {{1, 85, 1004}, ToneEntry{0, 12, kRest}}},
+         {{1, 85, 1004}, ToneEntry{0, 12, kSecondSilence}}},
     };
-    const console::music::SecondVariantRules rules;
-    for (const auto& c : cases) {
-        const auto entries = rules.entriesOf(c.request);
-        ASSERT_TRUE(entries.has_value()) << c.name;
-        EXPECT_EQ(entries->sounding, c.entries.sounding) << c.name;
-        EXPECT_EQ(entries->silent, c.entries.silent) << c.name;
-    }
+    const console::music::MusicRules& rules = kSecond.rules();
+    for (const auto& c : cases) EXPECT_EQ(rules.soundOf(c.request), c.sound) << c.name;
 }
 
 TEST(SecondVariantStrings, TitleTuneIsSevenNotesOf49And6TicksAtItsOwnDivisors) {
     MusicOnMachine fixture(kSecond);
     fixture.music.playMusic("l21o4c+<b-a>ga-cd");
     fixture.runUntilSilent();
-    const std::vector<Sound> expected = joined({note2(1063, 49, 6), note2(1277, 49, 6), note2(1355, 49, 6),
+    const std::vector<Stretch> expected = joined({note2(1063, 49, 6), note2(1277, 49, 6), note2(1355, 49, 6),
                                                 note2(753, 49, 6), note2(713, 49, 6), note2(1129, 49, 6),
                                                 note2(1004, 49, 6)});
-    EXPECT_EQ(fixture.sounds(), expected);
+    EXPECT_EQ(fixture.heard(), expected);
     const auto& log = fixture.machine.toneLog();
     EXPECT_EQ(log.front(), (ToneEvent{0, ToneEvent::Kind::SpeakerOn, 0}));
     EXPECT_EQ(log.back(), (ToneEvent{(1 + 385) * kUnitsPerMusicTick, ToneEvent::Kind::SpeakerOff, 0}))
@@ -133,18 +122,18 @@ TEST(SecondVariantStrings, PromptNoteIsOneDOf85And12Ticks) {
     MusicOnMachine fixture(kSecond);
     fixture.music.playMusic("l21o4c+<b-a>ga-cd");
     fixture.runUntilSilent();
-    const std::size_t before = fixture.sounds().size();
+    const std::size_t before = fixture.heard().size();
     fixture.music.playMusic("o4l12d");
     fixture.runUntilSilent();
-    const auto sounds = fixture.sounds();
-    EXPECT_EQ(std::vector<Sound>(sounds.begin() + static_cast<std::ptrdiff_t>(before), sounds.end()),
+    const auto heard = fixture.heard();
+    EXPECT_EQ(std::vector<Stretch>(heard.begin() + static_cast<std::ptrdiff_t>(before), heard.end()),
               note2(1004, 85, 12));
 }
 
 TEST(SecondVariantStrings, NotesRestsDotsAndArticulations) {
     struct Case {
         const char* text;
-        std::vector<Sound> sounds;
+        std::vector<Stretch> heard;
     };
     const Case cases[] = {
         {"c", kQuarterC},
@@ -159,27 +148,20 @@ TEST(SecondVariantStrings, NotesRestsDotsAndArticulations) {
         {"mlc", note2(1129, 291)},                      // legato: no silent part
         {"mlcd", joined({note2(1129, 291), note2(1004, 291)})},
         {"mlmnc", kQuarterC},
-        {"p4", note2(kRest, 291)},                      // a rest sounds at the silent divisor
-        {"p4.", note2(kRest, 436)},
-        {"msp4", note2(kRest, 291)},                    // articulation does not touch rests
+        {"p4", note2(kSecondSilence, 291)},                      // a rest sounds at the silent divisor
+        {"p4.", note2(kSecondSilence, 436)},
+        {"msp4", note2(kSecondSilence, 291)},                    // articulation does not touch rests
         {"p0c", kQuarterC},                             // P0 does nothing
-        {"n0", note2(kRest, 291)},
+        {"n0", note2(kSecondSilence, 291)},
         {"n1", note2(18078, 255, 36)},                  // C of octave 0
         {"n84", note2(150, 255, 36)},                   // B of octave 6
         {"o2a", note2(2711, 255, 36)},
         {"o4<a>c", joined({note2(1355, 255, 36), note2(1129, 255, 36)})},
         {"d-", note2(1063, 255, 36)},                   // a flat is the sharp below, as in the first variant
         {"e-", note2(951, 255, 36)},
-        {" C # 8 . ", note2(1063, 190, 27)},            // 145 + 72 = 217 ticks
+        {" C # 8. ", note2(1063, 190, 27)},             // 145 + 72 = 217 ticks
     };
-    for (const auto& c : cases) EXPECT_EQ(soundsOf2(c.text), c.sounds) << '"' << c.text << '"';
-}
-
-TEST(SecondVariantStrings, MalformedFormsAreTheSameIllegalFunctionCalls) {
-    for (const char* text : kMalformedStrings) {
-        MusicOnMachine fixture(kSecond);
-        EXPECT_EQ(fixture.faultOf(text), FatalMessage::IllegalFunctionCall) << '"' << text << '"';
-    }
+    for (const auto& c : cases) EXPECT_EQ(heardInSecond(c.text), c.heard) << '"' << c.text << '"';
 }
 
 TEST(SecondVariantPlayer, ANoteSoundsThenFallsSilentAndThePlayerStopsWhenItsSilentPartEnds) {
@@ -190,7 +172,7 @@ TEST(SecondVariantPlayer, ANoteSoundsThenFallsSilentAndThePlayerStopsWhenItsSile
     EXPECT_TRUE(state.running) << "the last tick of the silent part is still to run";
     EXPECT_EQ(state.ticksLeft, 1);
     EXPECT_EQ(state.soundingTicksLeft, 0);
-    EXPECT_EQ(state.queuedEntries, 0U);
+    EXPECT_EQ(state.queuedSounds, 0U);
     fixture.runTicks(1);
     state = fixture.music.playerState();
     EXPECT_FALSE(state.running);
@@ -198,7 +180,7 @@ TEST(SecondVariantPlayer, ANoteSoundsThenFallsSilentAndThePlayerStopsWhenItsSile
     const std::vector<ToneEvent> expected{
         {0, ToneEvent::Kind::SpeakerOn, 0},
         {1 * kUnitsPerMusicTick, ToneEvent::Kind::Divisor, 1129},
-        {256 * kUnitsPerMusicTick, ToneEvent::Kind::Divisor, kRest},
+        {256 * kUnitsPerMusicTick, ToneEvent::Kind::Divisor, kSecondSilence},
         {292 * kUnitsPerMusicTick, ToneEvent::Kind::SpeakerOff, 0},
     };
     EXPECT_EQ(fixture.machine.toneLog(), expected);
@@ -208,16 +190,16 @@ TEST(SecondVariantPlayer, ANoteIsOneQueuedSoundWithItsSilentPart) {
     MusicOnMachine fixture(kSecond);
     fixture.music.playMusic("mbcdmlep4");
     auto state = fixture.music.playerState();
-    EXPECT_EQ(state.queuedEntries, 4U) << "four notes, whatever their parts";
+    EXPECT_EQ(state.queuedSounds, 4U) << "four notes, whatever their parts";
     EXPECT_EQ(state.pendingNotes, 4);
     fixture.runTicks(1);
     state = fixture.music.playerState();
-    EXPECT_EQ(state.queuedEntries, 3U);
+    EXPECT_EQ(state.queuedSounds, 3U);
     EXPECT_EQ(state.pendingNotes, 3);
     EXPECT_EQ(state.soundingTicksLeft, 255);
     fixture.runTicks(255);  // into the silent part of c: it came with c, so the queue is unchanged
     state = fixture.music.playerState();
-    EXPECT_EQ(state.queuedEntries, 3U);
+    EXPECT_EQ(state.queuedSounds, 3U);
     EXPECT_EQ(state.ticksLeft, 36);
     EXPECT_EQ(state.soundingTicksLeft, 0);
 }
@@ -244,7 +226,7 @@ TEST(SecondVariantForeground, ReturnsOnceTheQueueIsEmptyAndTheLastNoteHasAtMost1
         fixture.music.playMusic(c.text);
         EXPECT_EQ(fixture.nowTicks(), c.returnTick) << '"' << c.text << "\": " << c.why;
         const auto state = fixture.music.playerState();
-        EXPECT_EQ(state.queuedEntries, 0U) << c.text;
+        EXPECT_EQ(state.queuedSounds, 0U) << c.text;
         EXPECT_LE(state.soundingTicksLeft, 10) << c.text;
     }
 }
@@ -258,7 +240,7 @@ TEST(SecondVariantForeground, WaitsForTheBackgroundMusicBeforeIt) {
     EXPECT_EQ(fixture.nowTicks(), 583U + 245U);
     EXPECT_GT(fixture.breakChecks, 0U) << "the break key is watched while playMusic waits";
     fixture.runUntilSilent();
-    EXPECT_EQ(fixture.sounds(), joined({kQuarterC, kQuarterD, kQuarterE}));
+    EXPECT_EQ(fixture.heard(), joined({kQuarterC, kQuarterD, kQuarterE}));
 }
 
 TEST(SecondVariantForeground, TheTitleTunesLastNoteIsStillToBeHeardAfterTheReturn) {
@@ -268,7 +250,8 @@ TEST(SecondVariantForeground, TheTitleTunesLastNoteIsStillToBeHeardAfterTheRetur
     fixture.runUntilSilent();
     const auto& log = fixture.machine.toneLog();
     ASSERT_GE(log.size(), 3U);
-    EXPECT_EQ(log[log.size() - 2], (ToneEvent{(331 + 49) * kUnitsPerMusicTick, ToneEvent::Kind::Divisor, kRest}));
+    EXPECT_EQ(log[log.size() - 2],
+              (ToneEvent{(331 + 49) * kUnitsPerMusicTick, ToneEvent::Kind::Divisor, kSecondSilence}));
     EXPECT_EQ(log.back().atUnits - returnedAt * kUnitsPerMusicTick, (10 + 6) * kUnitsPerMusicTick)
         << "10 ticks of D and its 6 silent ticks follow the return";
 }
@@ -278,7 +261,7 @@ TEST(SecondVariantQueue, Holds32NotesWithTheirSilentParts) {
     fixture.music.playMusic("mb" + repeated("c", 32));
     EXPECT_EQ(fixture.nowTicks(), 0U) << "32 notes go in without a wait";
     auto state = fixture.music.playerState();
-    EXPECT_EQ(state.queuedEntries, 32U);
+    EXPECT_EQ(state.queuedSounds, 32U);
     EXPECT_EQ(state.pendingNotes, 32);
 
     MusicOnMachine fuller(kSecond);
@@ -286,7 +269,7 @@ TEST(SecondVariantQueue, Holds32NotesWithTheirSilentParts) {
     EXPECT_EQ(fuller.nowTicks(), 1U) << "the 33rd note waits until the player has taken the first";
     EXPECT_GT(fuller.breakChecks, 0U) << "the break key is watched while the reader waits";
     state = fuller.music.playerState();
-    EXPECT_EQ(state.queuedEntries, 32U);
+    EXPECT_EQ(state.queuedSounds, 32U);
     EXPECT_EQ(state.pendingNotes, 32);
 }
 
@@ -295,44 +278,45 @@ TEST(SecondVariantQueue, ABackgroundStringReturnsOnceItsLastNoteIsQueued) {
     fixture.music.playMusic("mb" + repeated("cde", 20));
     // 60 notes: the 60th goes in when the 28th begins, at tick 1 + 27 x 291.
     EXPECT_EQ(fixture.nowTicks(), 1U + 27U * 291U);
-    EXPECT_EQ(fixture.music.playerState().queuedEntries, 32U);
+    EXPECT_EQ(fixture.music.playerState().queuedSounds, 32U);
     fixture.runUntilSilent();
-    std::vector<Sound> expected;
+    std::vector<Stretch> expected;
     for (int i = 0; i < 20; ++i) expected = joined({expected, kQuarterC, kQuarterD, kQuarterE});
-    EXPECT_EQ(fixture.sounds(), expected);
+    EXPECT_EQ(fixture.heard(), expected);
 }
 
 TEST(SecondVariantQueue, ALongForegroundStringPlaysCompletelyAndInOrder) {
     // N1 to N84 in all three articulations, with rests: 200 sounds, six times what the queue holds.
     std::string text;
-    std::vector<Sound> expected;
+    std::vector<Stretch> expected;
     const char* const articulations[] = {"mn", "ms", "ml"};
     for (int n = 1; n <= 84; ++n) {
-        std::string piece = std::string(articulations[n % 3]) + "l" + std::to_string(n % 64 + 1) + "n" + std::to_string(n);
+        std::string piece =
+            std::string(articulations[n % 3]) + "l" + std::to_string(n % 64 + 1) + "n" + std::to_string(n);
         if (n % 2 == 0) piece += "p" + std::to_string(n % 16 + 1) + ".";
         if (n % 3 == 0) piece += "n0";
         text += piece;
-        const auto alone = soundsOf2(piece);
+        const auto alone = heardInSecond(piece);
         expected.insert(expected.end(), alone.begin(), alone.end());
     }
     MusicOnMachine fixture(kSecond);
     fixture.music.playMusic(text);
     const auto state = fixture.music.playerState();
-    EXPECT_EQ(state.queuedEntries, 0U);
+    EXPECT_EQ(state.queuedSounds, 0U);
     EXPECT_LE(state.soundingTicksLeft, 10);
     fixture.runUntilSilent();
-    EXPECT_EQ(fixture.sounds(), expected);
+    EXPECT_EQ(fixture.heard(), expected);
 }
 
 TEST(SecondVariantQueue, TheBreakKeyEndsTheWaitOfAFullQueue) {
     MusicOnMachine fixture(kSecond);
     fixture.breakAfterChecks = 1;
     EXPECT_THROW(fixture.music.playMusic("mb" + repeated("c", 40)), BreakPressed);
-    EXPECT_EQ(fixture.music.playerState().queuedEntries, 32U);
+    EXPECT_EQ(fixture.music.playerState().queuedSounds, 32U);
     fixture.music.stopMusic();
     const auto state = fixture.music.playerState();
     EXPECT_FALSE(state.running);
-    EXPECT_EQ(state.queuedEntries, 0U);
+    EXPECT_EQ(state.queuedSounds, 0U);
     EXPECT_EQ(state.pendingNotes, 0);
 }
 
@@ -343,9 +327,9 @@ TEST(SecondVariantQueue, StopMusicDropsTheSilentPartThatCameWithTheSoundingNote)
     fixture.music.stopMusic();
     fixture.music.playMusic("mbmlp64");  // a fresh start plays the rest at once, not c's leftover silence
     fixture.runUntilSilent();
-    const auto sounds = fixture.sounds();
-    ASSERT_EQ(sounds.size(), 2U);
-    EXPECT_EQ(sounds[1], (Sound{kRest, 18}));
+    const auto heard = fixture.heard();
+    ASSERT_EQ(heard.size(), 2U);
+    EXPECT_EQ(heard[1], (Stretch{kSecondSilence, 18}));
 }
 
 TEST(SecondVariantBeep, SoundsAndIsLeftOutWhenTheQueueIsFull) {
@@ -353,13 +337,13 @@ TEST(SecondVariantBeep, SoundsAndIsLeftOutWhenTheQueueIsFull) {
     fixture.music.playMusic("mbc");
     fixture.music.beep();
     fixture.runUntilSilent();
-    EXPECT_EQ(fixture.sounds(), joined({kQuarterC, {Sound{1491, 146}}}));
+    EXPECT_EQ(fixture.heard(), joined({kQuarterC, {Stretch{1491, 146}}}));
 
     MusicOnMachine full(kSecond);
     full.music.playMusic("mb" + repeated("p64", 32));
     full.music.beep();
     full.runUntilSilent();
-    for (const auto& sound : full.sounds()) EXPECT_EQ(sound.divisor, kRest);
+    for (const auto& stretch : full.heard()) EXPECT_EQ(stretch.divisor, kSecondSilence);
 }
 
 }  // namespace

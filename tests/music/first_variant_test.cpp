@@ -1,12 +1,13 @@
 // The first variant's arithmetic: frequencies, divisors, durations with dots, ticks, and the split of a note
-// into its sounding and silent entries.
+// into its tone and its silent part.
 #include <gtest/gtest.h>
 
-#include "console/music/first_variant_rules.h"
+#include "console/music/first_variant.h"
 
 namespace {
 
 using namespace console::music;
+using namespace console::music::first;
 
 struct FrequencyCase {
     const char* name;
@@ -55,12 +56,12 @@ TEST(Duration, UnitsOfTempoAndLengthWithDots) {
     EXPECT_EQ(durationUnits(32, 1, 1000000), 5993);
 }
 
-TEST(Duration, ADottedLengthAbove65535UnitsIsMalformed) {
-    EXPECT_EQ(dottedUnits(65535, 0), 65535);
-    EXPECT_EQ(dottedUnits(65536, 0), std::nullopt);
-    EXPECT_EQ(dottedUnits(40000, 1), 60000);
-    EXPECT_EQ(dottedUnits(40000, 2), std::nullopt);  // 60000 + 10000
-    EXPECT_EQ(dottedUnits(50000, 1), std::nullopt);
+TEST(Duration, ADottedLengthAbove65535IsMalformed) {
+    EXPECT_EQ(withDots(65535, 0), 65535);
+    EXPECT_EQ(withDots(65536, 0), std::nullopt);
+    EXPECT_EQ(withDots(40000, 1), 60000);
+    EXPECT_EQ(withDots(40000, 2), std::nullopt);  // 60000 + 10000
+    EXPECT_EQ(withDots(50000, 1), std::nullopt);
 }
 
 TEST(Duration, TicksAreUnitsAndAHalfUpTo65535) {
@@ -78,10 +79,10 @@ TEST(Duration, TicksAreUnitsAndAHalfUpTo65535) {
 struct SplitCase {
     const char* name;
     SoundRequest request;
-    SoundEntries entries;
+    Sound sound;
 };
 
-TEST(SoundEntries, ArticulationsSplitTheDuration) {
+TEST(SoundOf, ArticulationsSplitTheDuration) {
     const Pitch c4{0, 4};
     const SplitCase cases[] = {
         {"normal quarter at 120: 175 and 25 units", {c4, 4, 0, 120, Articulation::Normal},
@@ -102,13 +103,8 @@ TEST(SoundEntries, ArticulationsSplitTheDuration) {
         {"prompt note: 57 and 8 units", {Pitch{2, 4}, 12, 0, 120, Articulation::Normal},
          {{1, 85, 1015}, ToneEntry{0, 12, 18}}},
     };
-    const FirstVariantRules rules;
-    for (const auto& c : cases) {
-        const auto entries = rules.entriesOf(c.request);
-        ASSERT_TRUE(entries.has_value()) << c.name;
-        EXPECT_EQ(entries->sounding, c.entries.sounding) << c.name;
-        EXPECT_EQ(entries->silent, c.entries.silent) << c.name;
-    }
+    const MusicRules& rules = firstMusicVariant().rules();
+    for (const auto& c : cases) EXPECT_EQ(rules.soundOf(c.request), c.sound) << c.name;
 }
 
 }  // namespace

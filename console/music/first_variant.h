@@ -1,8 +1,8 @@
-// The first variant's pitches and durations.
+// The first variant's pitches and durations (its bundle, firstMusicVariant, is declared in music_variant.h).
 //
 // Durations are counted in units of 1/1600 of a quarter note at tempo 1 (96000 per minute), turned into music
 // ticks as units x 3/2. Pitches come from the twelve frequencies of octave 6, halved per octave below with
-// rounding half up, and become timer divisors.
+// rounding half up, and become timer divisors. Each entry goes into the byte ring on its own.
 #pragma once
 
 #include <array>
@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "console/music/music_rules.h"
+#include "console/music/music_variant.h"
 
-namespace console::music {
+namespace console::music::first {
 
 // The notes of octave 6 in Hz, C to B: equal temperament with A of octave 2 at 440 Hz, times 16.
 inline constexpr std::array<std::uint16_t, 12> noteFrequencyTable{4186, 4435, 4699, 4978, 5274, 5588,
@@ -28,22 +28,10 @@ inline constexpr std::uint16_t kSilenceDivisor = 18;
 // which no divisor of 16 bits can give (malformed).
 [[nodiscard]] std::optional<std::uint16_t> divisorOfFrequency(std::uint32_t frequencyHz);
 
-// A length with its dots: each dot halves the increment (starting from the length) and adds it. Nothing when the
-// result passes 65535 units (malformed).
-[[nodiscard]] std::optional<std::uint16_t> dottedUnits(std::uint32_t undottedUnits, std::size_t dots);
-
-// The duration of a note or rest: 96000 div (tempo x length) units, then the dots.
+// The duration of a note or rest: 96000 div (tempo x length) units, then the dots (withDots).
 [[nodiscard]] std::optional<std::uint16_t> durationUnits(std::uint8_t tempo, std::uint8_t length, std::size_t dots);
 
 // Music ticks of an entry: units + units div 2, at most 65535.
 [[nodiscard]] std::uint16_t ticksOfUnits(std::uint32_t units);
 
-class FirstVariantRules final : public MusicRules {
-public:
-    [[nodiscard]] std::optional<SoundEntries> entriesOf(const SoundRequest& request) const override;
-};
-
-// The one instance, for the console's Music.
-[[nodiscard]] const MusicRules& firstVariantRules();
-
-}  // namespace console::music
+}  // namespace console::music::first
