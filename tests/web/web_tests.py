@@ -294,9 +294,9 @@ class Responsiveness(WebProgramTest):
     def test_messages_come_quickly_at_the_slowest_delay(self):
         # From the default 10: Home three times to 1, then End fourteen times to 16384, the slowest.
         slowing = ["Home"] * 3 + ["End"] * 14
-        # Half a second apart for the recorder, whose passes grow as long as the browser's.
-        script = LEAVE_PROMPT + "".join(f"{KEY_AT + 0.5 * n:.2f} {key}\n" for n, key in enumerate(slowing))
-        slowest = crop(recorded_screen(script, KEY_AT + 0.5 * len(slowing) + 0.5, "slowest"), STATUS_MESSAGE)
+        # A second apart for the recorder, whose passes grow long at the large counts (the second variant's most).
+        script = LEAVE_PROMPT + "".join(f"{KEY_AT + 1.0 * n:.2f} {key}\n" for n, key in enumerate(slowing))
+        slowest = crop(recorded_screen(script, KEY_AT + 1.0 * len(slowing) + 0.5, "slowest"), STATUS_MESSAGE)
         message = crop(recorded_screen(LEAVE_PROMPT + f"{KEY_AT} Right\n", MESSAGE_AT, "right"), STATUS_MESSAGE)
         fewer = crop(recorded_screen(LEAVE_PROMPT + f"{KEY_AT} Right\n{KEY_AT + 0.2} Left\n", MESSAGE_AT, "left"),
                      STATUS_MESSAGE)
