@@ -24,6 +24,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# Beside bsdgames, which installs its own /usr/games/worm and worm(6): the maintainer scripts divert those two
+# paths to worm.bsdgames while this package is installed (packaging/debian/preinst, postrm).
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/debian/preinst ${CMAKE_CURRENT_LIST_DIR}/debian/postrm)
 
 # Installed under /usr through DESTDIR, so that the install rules see the real prefix (the desktop entries
 # name /usr/games/worm, not the staging folder).

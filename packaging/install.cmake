@@ -1,8 +1,8 @@
-# Installation as a Debian system lays out games and tools: the four programs in games/, the recorder's front
-# command wormsim in bin/ and its one recorder build per program in lib/worm/ (the front looks for them in
-# ../lib/worm beside itself), the manual pages, the desktop entries of worm and kevrin with their icon, and the
-# copyright. cpack.cmake builds the Debian package from the same rules. Included at the end of the top-level
-# CMakeLists.txt, after every target exists.
+# Installation as a Debian system lays out games: the four programs and the recorder's front command wormsim in
+# games/ (a package in the games section keeps its commands there, not in bin/), its one recorder build per program
+# in lib/worm/ (the front looks for them in ../lib/worm beside itself), the manual pages, the desktop entries of worm
+# and kevrin with their icon, the copyright and the changelog. cpack.cmake builds the Debian package from the same
+# rules. Included at the end of the top-level CMakeLists.txt, after every target exists.
 include(GNUInstallDirs)
 
 set(WORM_INSTALL_GAMESDIR "games" CACHE STRING "Where the programs are installed, relative to the prefix")
@@ -22,7 +22,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/usage/usage.cmake)
 if(WORM_PROGRAMS)
   install(TARGETS ${WORM_PROGRAMS} RUNTIME DESTINATION ${WORM_INSTALL_GAMESDIR})
 endif()
-install(TARGETS wormsim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS wormsim RUNTIME DESTINATION ${WORM_INSTALL_GAMESDIR})
 install(TARGETS wormsim-worm wormsim-kevrin wormsim-worm2 wormsim-kevrin2 RUNTIME DESTINATION ${WORM_INSTALL_RECORDERDIR})
 
 # The manual pages, compressed as Debian keeps them: worm(6) for all four programs (the other three names are
@@ -74,3 +74,7 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${CMAKE_CURRENT_SOURCE_DIR}/NO
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 include(${CMAKE_CURRENT_LIST_DIR}/cpack.cmake)
+
+# The changelog, in the Debian format and compressed as a Debian system keeps it (changelog.gz, the name of a
+# package without a separate Debian revision); it names the package's maintainer, set in cpack.cmake.
+include(${CMAKE_CURRENT_LIST_DIR}/debian/changelog.cmake)

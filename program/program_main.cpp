@@ -42,7 +42,7 @@ int answer(Answer what) {
     }
     std::cout.flush();
     if (std::cout) return 0;
-    std::cerr << WORM_PROGRAM_NAME << ": cannot write to standard output\n";
+    usage::printWriteFailure(std::cerr, WORM_PROGRAM_NAME);
     return 1;
 }
 

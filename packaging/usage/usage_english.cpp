@@ -1,4 +1,4 @@
-// The English edition's --help: the words of its title screen's key table where they fit.
+// The English edition's --help and its own messages: the words of its title screen's key table where they fit.
 #include "packaging/usage/usage_text.h"
 
 namespace usage {
@@ -44,6 +44,10 @@ void printHelp(std::ostream& out, std::string_view programName, std::string_view
         << kOptions << '\n'
         << kKeys << '\n'
         << kEndings;
+}
+
+void printWriteFailure(std::ostream& err, std::string_view programName) {
+    err << programName << ": cannot write to standard output\n";
 }
 
 }  // namespace usage

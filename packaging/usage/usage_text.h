@@ -14,4 +14,7 @@ void printHelp(std::ostream& out, std::string_view programName, std::string_view
 // One line: the program's name and its version, the same in both editions.
 void printVersion(std::ostream& out, std::string_view programName, std::string_view version);
 
+// One line, in the edition's language: the answer could not be written to standard output.
+void printWriteFailure(std::ostream& err, std::string_view programName);
+
 }  // namespace usage

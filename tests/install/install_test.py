@@ -7,7 +7,9 @@
 InstallTests installs the build into a temporary prefix (cmake --install BUILD --prefix TMP) and runs the installed
 commands from there; it renders the manual pages, validates the desktop entries and starts the programs they name,
 and remakes the icons with packaging/icon/make-icon. PackageTests builds the Debian package with CPack into a
-temporary folder and checks its fields, its files and the unpacked wormsim.
+temporary folder and checks its fields, its files, lintian's verdict, the binaries' hardening and the unpacked
+wormsim. BesideBsdgamesTests installs the package into a throwaway Debian system (debootstrap, as root) that has
+bsdgames, whose worm shares our paths, and removes it again.
 """
 
 import argparse
@@ -23,6 +25,7 @@ import unittest
 import zlib
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+import debian_chroot  # noqa: E402  (after the line above, so that it leaves no __pycache__ either)
 
 BUILD = None
 SOURCE = None
@@ -45,11 +48,11 @@ ENGLISH_KEYS = ("Left, Right", "Up, Down", "Insert, Delete", "Home, End", "PgUp,
 def installed_files():
     """Every file and link the install puts under the prefix, relative to it: nothing more, nothing less."""
     files = {f"games/{name}" for name in PROGRAMS}
-    files |= {"bin/wormsim"} | {f"lib/worm/wormsim-{name}" for name in PROGRAMS}
+    files |= {"games/wormsim"} | {f"lib/worm/wormsim-{name}" for name in PROGRAMS}
     files |= {f"share/man/man6/{name}.6.gz" for name in PROGRAMS} | {"share/man/man1/wormsim.1.gz"}
     files |= {f"share/applications/{name}.desktop" for name in DESKTOP_PROGRAMS}
     files |= {f"share/icons/hicolor/{size}x{size}/apps/worm.png" for size in (48, 256)}
-    files |= {f"share/doc/worm/{name}" for name in ("copyright", "NOTICE", "README.md")}
+    files |= {f"share/doc/worm/{name}" for name in ("copyright", "NOTICE", "README.md", "changelog.gz")}
     return files
 
 
@@ -163,7 +166,7 @@ class InstallTests(unittest.TestCase):
 
     def test_every_file_lies_where_a_debian_system_expects_it(self):
         self.assertEqual(files_under(self.prefix), installed_files())
-        executables = [f"games/{name}" for name in PROGRAMS] + ["bin/wormsim"]
+        executables = [f"games/{name}" for name in PROGRAMS] + ["games/wormsim"]
         executables += [f"lib/worm/wormsim-{name}" for name in PROGRAMS]
         for relative in executables:
             self.assertTrue(os.access(self.path(relative), os.X_OK), relative)
@@ -182,7 +185,7 @@ class InstallTests(unittest.TestCase):
                 installed_png = os.path.join(folder, f"{name}-installed.png")
                 built_png = os.path.join(folder, f"{name}-built.png")
                 arguments = ["--program", name, "--until", "2"]
-                completed = run([self.path("bin/wormsim"), *arguments, "--png", installed_png])
+                completed = run([self.path("games/wormsim"), *arguments, "--png", installed_png])
                 self.assertEqual(completed.returncode, 0, completed.stderr.decode())
                 self.assertEqual(read_png(installed_png)[:2], (640, 480))
                 # The same recorder as in the build tree: the same screen, byte for byte.
@@ -196,7 +199,7 @@ class InstallTests(unittest.TestCase):
         moved = self.path("lib/worm-moved")
         os.rename(recorders, moved)
         try:
-            completed = run([self.path("bin/wormsim"), "--program", "kevrin", "--until", "1"])
+            completed = run([self.path("games/wormsim"), "--program", "kevrin", "--until", "1"])
         finally:
             os.rename(moved, recorders)
         self.assertEqual(completed.returncode, 1)
@@ -228,6 +231,14 @@ class InstallTests(unittest.TestCase):
                     self.assertTrue(any(row.startswith(key + " ") for row in rows), f"no row for {key}")
                 for row in rows:
                     self.assertLessEqual(len(row), 80, row)
+            with self.subTest(program=name, ask="an answer that cannot be written"):
+                failure = ("kan niet naar de standaarduitvoer schrijven" if dutch
+                           else "cannot write to standard output")
+                for ask in ("--help", "--version"):
+                    with open("/dev/full", "wb") as full:
+                        completed = subprocess.run([program, ask], stdout=full, stderr=subprocess.PIPE,
+                                                   stdin=subprocess.DEVNULL, env=env, timeout=60)
+                    self.assertEqual((completed.returncode, completed.stderr.decode()), (1, f"{name}: {failure}\n"))
             with self.subTest(program=name, ask="one edition's texts only"):
                 with open(program, "rb") as file:
                     binary = file.read()
@@ -262,7 +273,7 @@ class InstallTests(unittest.TestCase):
 
     def test_manual_pages_describe_every_option(self):
         wormsim_page = render_manual_page(self, self.path("share/man/man1/wormsim.1.gz"))
-        usage = run([self.path("bin/wormsim"), "--help"]).stdout.decode()
+        usage = run([self.path("games/wormsim"), "--help"]).stdout.decode()
         options = set(re.findall(r"--[a-z][a-z-]*", usage))
         self.assertGreaterEqual(len(options), 10, usage)
         for option in sorted(options):
@@ -271,6 +282,9 @@ class InstallTests(unittest.TestCase):
         self.assertIn("NAME worm, kevrin, worm2, kevrin2 - ", " ".join(worm_page.split()))
         for option in ("--help", "--version"):
             self.assertRegex(worm_page, r"\n {7}" + re.escape(option) + r"\b")
+        # Where bsdgames' worm and its page are while ours is installed, as the README says.
+        for aside in readme_bsdgames_paths().values():
+            self.assertIn(aside, worm_page)
 
     def test_desktop_entries_validate_and_start_the_installed_programs(self):
         validator = shutil.which("desktop-file-validate")
@@ -299,7 +313,7 @@ class InstallTests(unittest.TestCase):
             self.skipTest("ImageMagick is not installed")
         folder = self.scratch()
         completed = run([os.path.join(SOURCE, "packaging/icon/make-icon"),
-                         os.path.join(self.prefix, "bin/wormsim"), folder])
+                         os.path.join(self.prefix, "games/wormsim"), folder])
         self.assertEqual(completed.returncode, 0, completed.stderr.decode())
         for size in (48, 256):
             with self.subTest(size=size):
@@ -320,6 +334,29 @@ def cache_value(name):
     raise KeyError(name)
 
 
+def build_package(folder):
+    """The Debian package, built by CPack from the build into FOLDER; gives its path. Removes FOLDER on failure."""
+    completed = run([CPACK, "--config", os.path.join(BUILD, "CPackConfig.cmake"), "-G", "DEB", "-B", folder],
+                    cwd=BUILD, timeout=300)
+    packages = [name for name in os.listdir(folder) if name.endswith(".deb")]
+    if completed.returncode != 0 or len(packages) != 1:
+        shutil.rmtree(folder)
+        raise AssertionError("cpack failed:\n" + completed.stdout.decode() + completed.stderr.decode())
+    return os.path.join(folder, packages[0])
+
+
+def elf_files(root):
+    """Every ELF file under ROOT, relative to it."""
+    found = []
+    for relative in sorted(files_under(root)):
+        path = os.path.join(root, relative)
+        if not os.path.islink(path):
+            with open(path, "rb") as file:
+                if file.read(4) == b"\x7fELF":
+                    found.append(relative)
+    return found
+
+
 class PackageTests(unittest.TestCase):
     """One Debian package built by CPack for the whole class."""
 
@@ -328,13 +365,7 @@ class PackageTests(unittest.TestCase):
         if not shutil.which("dpkg-deb"):
             raise unittest.SkipTest("dpkg-deb is not installed")
         cls.work = tempfile.mkdtemp(prefix="worm-package-")
-        completed = run([CPACK, "--config", os.path.join(BUILD, "CPackConfig.cmake"), "-G", "DEB",
-                         "-B", cls.work], cwd=BUILD, timeout=300)
-        packages = [name for name in os.listdir(cls.work) if name.endswith(".deb")]
-        if completed.returncode != 0 or len(packages) != 1:
-            shutil.rmtree(cls.work)
-            raise AssertionError("cpack failed:\n" + completed.stdout.decode() + completed.stderr.decode())
-        cls.package = os.path.join(cls.work, packages[0])
+        cls.package = build_package(cls.work)
 
     @classmethod
     def tearDownClass(cls):
@@ -370,7 +401,7 @@ class PackageTests(unittest.TestCase):
         completed = run(["dpkg-deb", "--extract", self.package, root])
         self.assertEqual(completed.returncode, 0, completed.stderr.decode())
         png = os.path.join(self.work, "unpacked.png")
-        completed = run([os.path.join(root, "usr/bin/wormsim"), "--program", "worm2", "--until", "2", "--png", png])
+        completed = run([os.path.join(root, "usr/games/wormsim"), "--program", "worm2", "--until", "2", "--png", png])
         self.assertEqual(completed.returncode, 0, completed.stderr.decode())
         self.assertEqual(read_png(png)[:2], (640, 480))
         for name in DESKTOP_PROGRAMS:
@@ -378,6 +409,154 @@ class PackageTests(unittest.TestCase):
             self.assertEqual(entry["Exec"], f"/usr/games/{name}")
         completed = run([os.path.join(root, "usr/games/kevrin"), "--version"], env=no_display_environment())
         self.assertEqual(completed.stdout.decode(), f"kevrin {VERSION}\n")
+
+    def test_lintian_finds_no_error_or_warning(self):
+        # Every tag lintian has, informational and pedantic ones too, is listed; errors and warnings fail, and so
+        # does any hardening tag whatever its level.
+        lintian = shutil.which("lintian")
+        self.assertIsNotNone(lintian, "lintian is not installed (scripts/install-packages --test installs it)")
+        completed = run([lintian, "--display-info", "--pedantic", "--no-tag-display-limit", self.package],
+                        timeout=300)
+        tags = [line for line in completed.stdout.decode().splitlines() if re.match(r"[A-Z]: ", line)]
+        self.assertIn(completed.returncode, (0, 1), completed.stderr.decode())
+        self.assertEqual([tag for tag in tags if tag[0] in "EW"], [], completed.stdout.decode())
+        self.assertEqual([tag for tag in tags if "hardening-" in tag], [])
+
+    def test_every_binary_is_built_with_debians_hardening_flags(self):
+        if cache_value("WORM_HARDENING") == "OFF":
+            self.skipTest("this build was configured with -DWORM_HARDENING=OFF")
+        root = os.path.join(self.work, "hardening")
+        completed = run(["dpkg-deb", "--extract", self.package, root])
+        self.assertEqual(completed.returncode, 0, completed.stderr.decode())
+        binaries = elf_files(root)
+        programs = {"usr/" + relative for relative in installed_files() if relative.startswith(("games/", "lib/"))}
+        self.assertEqual(set(binaries), programs)
+        for relative in binaries:
+            with self.subTest(binary=relative):
+                path = os.path.join(root, relative)
+                header = run(["readelf", "--file-header", "--program-headers", "--dynamic", "--wide", path])
+                self.assertEqual(header.returncode, 0, header.stderr.decode())
+                text = header.stdout.decode()
+                self.assertRegex(text, r"Type:\s+DYN", "not a position-independent executable")
+                self.assertIn("GNU_RELRO", text, "no read-only relocations (-z relro)")
+                self.assertRegex(text, r"\(FLAGS\)\s+BIND_NOW", "symbols not bound at start (-z now)")
+                symbols = run(["readelf", "--dyn-syms", "--wide", path]).stdout.decode()
+                self.assertIn("__stack_chk_fail", symbols, "no stack protector")
+                # Fortified calls show as their checking variants (__snprintf_chk and the like).
+                self.assertRegex(symbols, r"\b__(?!stack_)[a-z]+_chk\b", "no fortified libc call")
+
+
+def readme_bsdgames_paths():
+    """The README's table under "Beside bsdgames": bsdgames' path -> where it is while our package is installed."""
+    with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as file:
+        section = file.read().split("### Beside bsdgames", 1)[-1].split("\n#", 1)[0]
+    paths = dict(re.findall(r"^\| `(/[^`]+)` \| `(/[^`]+)`", section, re.M))
+    if sorted(paths) != ["/usr/games/worm", "/usr/share/man/man6/worm.6.gz"]:
+        raise AssertionError(f"the README's table of bsdgames' moved files is not found: {paths}")
+    return paths
+
+
+class BesideBsdgamesTests(unittest.TestCase):
+    """Our package and bsdgames in one throwaway Debian system of this machine's release, in either order."""
+
+    # bsdgames' files at the paths ours takes, and where they are moved aside while ours is installed: as the
+    # README's table under "Beside bsdgames" says (read in setUpClass).
+    SHARED_PATHS = None
+    # A user's PATH on Debian (/etc/profile), where /usr/games comes after /usr/bin.
+    USER_PATH = "/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games"
+
+    @classmethod
+    def setUpClass(cls):
+        cls.SHARED_PATHS = readme_bsdgames_paths()
+        missing = [tool for tool in ("debootstrap", "unshare", "dpkg-deb") if not shutil.which(tool)]
+        if missing:
+            raise AssertionError(f"not installed: {', '.join(missing)} (scripts/install-packages --test)")
+        if os.geteuid() != 0 and run(["sudo", "--non-interactive", "true"]).returncode != 0:
+            raise AssertionError("debootstrap and chroot need root: run as root or with sudo that asks no password")
+        cls.work = tempfile.mkdtemp(prefix="worm-beside-bsdgames-", dir=BUILD)
+        cls.system = debian_chroot.DebianChroot(os.path.join(cls.work, "root"))
+        try:
+            package = build_package(os.path.join(cls.work, "package"))
+            cls.system.bootstrap(debian_chroot.host_release(), debian_chroot.host_mirror(), timeout=600,
+                                 proxy=debian_chroot.host_apt_proxy())
+            cls.package = cls.system.copy_in(package)
+            cls.system.run("apt-get update -qq")
+            # What both packages need, fetched once: later installs and removals work on the cache alone.
+            cls.system.run(f"apt-get install -qq --download-only --no-install-recommends bsdgames {cls.package}")
+        except BaseException:
+            cls.tearDownClass()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.system.remove()
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    def setUp(self):
+        self.system.run("dpkg --purge worm bsdgames >/dev/null 2>&1")
+
+    def apt(self, command):
+        return self.system.run(f"apt-get {command} -qq --no-install-recommends >/dev/null")
+
+    def md5(self, path):
+        """The file's MD5 sum in the system, or None when there is none."""
+        status, out, _ = self.system.run(f"md5sum {path}", check=False)
+        return out.split()[0] if status == 0 else None
+
+    def bsdgames_sums(self):
+        """bsdgames' own MD5 sums of the files at our paths, from what dpkg keeps of it."""
+        _, out, _ = self.system.run("cat /var/lib/dpkg/info/bsdgames.md5sums")
+        sums = {"/" + line.split(None, 1)[1]: line.split()[0] for line in out.splitlines()}
+        return {path: sums[path] for path in self.SHARED_PATHS}
+
+    def check_both_installed(self, bsdgames):
+        completed = self.system.run(f"PATH={self.USER_PATH} worm --version")
+        self.assertEqual(completed[1], f"worm {VERSION}\n", "worm does not start our program")
+        _, page, _ = self.system.run("zcat /usr/share/man/man6/worm.6.gz")
+        self.assertIn("kevrin", page, "worm(6) is not our manual page")
+        for path, aside in self.SHARED_PATHS.items():
+            self.assertEqual(self.md5(aside), bsdgames[path], f"bsdgames' {path} is not at {aside}")
+        # dpkg knows both packages' files where they are: nothing missing or changed.
+        self.assertEqual(self.system.run("dpkg --verify bsdgames worm")[1], "")
+        self.check_diversions(present=True)
+
+    def check_diversions(self, present):
+        _, listed, _ = self.system.run("dpkg-divert --list")
+        ours = sorted(line for line in listed.splitlines() if line.endswith(" by worm"))
+        expected = sorted(f"diversion of {path} to {aside} by worm" for path, aside in self.SHARED_PATHS.items())
+        self.assertEqual(ours, expected if present else [])
+
+    def test_ours_after_bsdgames_then_removed_gives_bsdgames_its_paths_back(self):
+        self.apt("install bsdgames")
+        bsdgames = self.bsdgames_sums()
+        self.apt(f"install {self.package}")
+        self.check_both_installed(bsdgames)
+        # The same package again (an upgrade to the same version): the diversions hold, once each.
+        self.apt(f"install --reinstall {self.package}")
+        self.check_both_installed(bsdgames)
+        self.apt("remove worm")
+        for path, aside in self.SHARED_PATHS.items():
+            self.assertEqual(self.md5(path), bsdgames[path], f"bsdgames' {path} is not back")
+            self.assertIsNone(self.md5(aside), f"{aside} is left behind")
+        self.check_diversions(present=False)
+        self.assertEqual(self.system.run("dpkg --verify bsdgames")[1], "")
+
+    def test_bsdgames_after_ours_is_moved_aside_as_it_unpacks(self):
+        self.apt(f"install {self.package}")
+        self.check_diversions(present=True)
+        ours = {path: self.md5(path) for path in self.SHARED_PATHS}
+        self.apt("install bsdgames")
+        self.check_both_installed(self.bsdgames_sums())
+        self.assertEqual({path: self.md5(path) for path in self.SHARED_PATHS}, ours)
+        # bsdgames going first takes only its own files; ours stay, and so do the diversions.
+        self.apt("purge bsdgames")
+        self.assertEqual({path: self.md5(path) for path in self.SHARED_PATHS}, ours)
+        self.check_diversions(present=True)
+        self.apt("purge worm")
+        self.check_diversions(present=False)
+        for path, aside in self.SHARED_PATHS.items():
+            self.assertIsNone(self.md5(path))
+            self.assertIsNone(self.md5(aside))
 
 
 def main(argv):
