@@ -93,6 +93,16 @@ class Page:
             params["unmodifiedText"] = text_key
         self.call("Input.dispatchKeyEvent", **params)
 
+    def press_as(self, key, code, modifiers=(), virtual_code=0):
+        """A press and release of a key given as a layout gives it: its `key` text and its `code` (place)."""
+        bits = sum(MODIFIER_BITS[name] for name in modifiers)
+        down = {"type": "keyDown" if len(key) == 1 and not (bits & 3) else "rawKeyDown", "key": key, "code": code,
+                "windowsVirtualKeyCode": virtual_code, "nativeVirtualKeyCode": virtual_code, "modifiers": bits}
+        if down["type"] == "keyDown":
+            down["text"] = key
+        self.call("Input.dispatchKeyEvent", **down)
+        self.call("Input.dispatchKeyEvent", **dict(down, type="keyUp", text=""))
+
     def press(self, name):
         """A key press and release, such as "Right", "x", "Ctrl+Pause", "Alt+Enter"."""
         *modifiers, key = name.split("+") if name != "+" else ["+"]

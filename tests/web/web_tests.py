@@ -242,6 +242,45 @@ class ScreenScaleAndFullScreen(WebProgramTest):
         self.assertIn(self.colours(), golden_title_screens(), "Alt+Enter reached the program")
 
 
+class KeyNames(WebProgramTest):
+    # (key, code, modifiers, virtual key code) as a browser reports the press, and the key-table name the page gives
+    # the program, None when the program gets nothing.
+    CASES = [
+        (("ArrowRight", "ArrowRight", (), 39), "Right"),
+        (("Tab", "Tab", ("Shift",), 9), "Shift+Tab"),
+        (("+", "Equal", ("Shift",), 187), "+"),
+        (("a", "KeyA", ("Ctrl",), 65), "Ctrl+a"),
+        (("A", "KeyA", ("Ctrl", "Shift"), 65), "Ctrl+A"),
+        (("x", "KeyX", ("Alt",), 88), "Alt+x"),
+        (("&", "Digit1", ("Ctrl",), 49), "Ctrl+1"),  # a French layout's top row
+        (("q", "KeyA", (), 81), "q"),  # the key a French layout puts where a US one has A
+        (("ArrowLeft", "Numpad4", (), 100), "Left"),  # NumLock off
+        (("4", "Numpad4", (), 100), "4"),  # NumLock on
+        (("F11", "F11", (), 122), "F11"),
+        (("Enter", "NumpadEnter", (), 13), "Enter"),
+        (("Shift", "ShiftLeft", ("Shift",), 16), None),
+        (("Enter", "Enter", ("Alt",), 13), None),  # full screen, the page's own
+        (("Pause", "Pause", ("Ctrl",), 19), "Ctrl+Break"),
+        (("ScrollLock", "ScrollLock", ("Ctrl",), 145), "Ctrl+Break"),
+        (("c", "KeyC", ("Ctrl",), 67), "Ctrl+c"),  # the key table makes it the break key
+    ]
+
+    def test_key_events_become_key_table_names(self):
+        self.page.press("x")
+        self.wait_for_title()
+        self.page.evaluate("(() => { const host = wormTest.host; const push = host.pushKeyName.bind(host);"
+                           " window.pushedNames = []; host.pushKeyName = (name, at) => { pushedNames.push(name);"
+                           " push(name, at); }; })()")
+        for (key, code, modifiers, virtual_code), expected in self.CASES:
+            with self.subTest(key=key, code=code, modifiers=modifiers):
+                self.page.evaluate("pushedNames.length = 0")
+                self.page.press_as(key, code, modifiers, virtual_code)
+                if document_fullscreen := self.page.evaluate("document.fullscreenElement !== null"):
+                    self.page.evaluate("document.exitFullscreen()")
+                self.assertEqual(self.page.evaluate("pushedNames"), [expected] if expected else [])
+                self.assertEqual(document_fullscreen, code == "Enter" and modifiers == ("Alt",))
+
+
 class BreakKey(WebProgramTest):
     def test_break_key(self):
         if OPTIONS.variant == "first":

@@ -81,7 +81,8 @@ class WormPage {
     if (this.test) window.wormTest = this;
   }
 
-  // The largest whole-number scale at which 640x480 fits the space left for it.
+  // The largest whole-number scale at which 640x480 fits the space left for it: the page less its margins, and
+  // outside full screen less the heading, the row of keys and the buttons.
   fitScale() {
     const keysHeight = document.fullscreenElement ? 0 : document.getElementById("keys").offsetHeight;
     const width = window.innerWidth - 16;
@@ -143,12 +144,22 @@ class WormPage {
     this.fitScale();
     this.canvas.focus();
     const soundStarting = this.host.startSound("worm_audio.js");
-    if (!this.module) {
-      this.module = await createWormModule({
-        wormHost: this.host,
-        print: (line) => console.log(line),
-        printErr: (line) => console.error(line),
-      });
+    try {
+      if (!this.module) {
+        this.module = await createWormModule({
+          wormHost: this.host,
+          print: (line) => console.log(line),
+          printErr: (line) => console.error(line),
+        });
+      }
+    } catch (error) {
+      // The program's files could not be loaded or compiled: the start screen says so, and a retry may work.
+      this.starting = false;
+      await soundStarting;
+      this.host.stopSound();
+      this.diagnostics.push(String(error));
+      this.showEnding(1, false);
+      return;
     }
     await soundStarting;
     this.running = true;
