@@ -61,11 +61,10 @@ void MeasureLog::noteThread(std::string_view role, bool& noted) {
     writeLine("thread %.*s %ld", static_cast<int>(role.size()), role.data(), tid);
 }
 
-void MeasureLog::keyReceived(bool queued) {
-    const std::int64_t now = nowNs();
+void MeasureLog::keyReceived(std::int64_t receivedNs, bool queued) {
     noteThread("main", mainNoted_);
     const std::lock_guard guard(mutex_);
-    writeLine("key %lld %d", static_cast<long long>(now), queued ? 1 : 0);
+    writeLine("key %lld %d", static_cast<long long>(receivedNs), queued ? 1 : 0);
 }
 
 void MeasureLog::framePresented(std::int64_t startNs, std::uint64_t changeCount) {
@@ -74,6 +73,12 @@ void MeasureLog::framePresented(std::int64_t startNs, std::uint64_t changeCount)
     const std::lock_guard guard(mutex_);
     writeLine("frame %lld %lld %llu", static_cast<long long>(now), static_cast<long long>(startNs),
               static_cast<unsigned long long>(changeCount));
+}
+
+void MeasureLog::windowClosed() {
+    const std::int64_t now = nowNs();
+    const std::lock_guard guard(mutex_);
+    writeLine("closed %lld", static_cast<long long>(now));
 }
 
 void MeasureLog::keyRead(bool tookKey, std::uint64_t changeCount) {

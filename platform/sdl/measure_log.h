@@ -18,6 +18,8 @@
 //   audio playing|idle BUFFERS SAMPLES WORK MAX    at the end: the audio callback's buffers while the music tick
 //                                                  ran, and the others; their samples and the total and longest
 //                                                  work in one buffer, in ns (from taking the lock to the end)
+//   closed T                                       the program's thread has returned, the sound is closed and the
+//                                                  window is gone; only SDL's own shutdown and the exit follow
 #pragma once
 
 #include <chrono>
@@ -51,8 +53,10 @@ public:
     }
 
     // --- Main thread ---
-    void keyReceived(bool queued);
+    // `receivedNs`: nowNs() taken before the key went into the queue, where the program's thread may take it.
+    void keyReceived(std::int64_t receivedNs, bool queued);
     void framePresented(std::int64_t startNs, std::uint64_t changeCount);
+    void windowClosed();
 
     // --- The program's thread ---
     // Every key reading; `changeCount` is the screen's change count at that moment.

@@ -1,5 +1,6 @@
-// Where the 640x480 picture goes in a window: the largest whole-number scale that fits, at least 1, centred, with
-// a black border around it when the window is larger.
+// Where the 640x480 picture goes in a window: the largest whole-number scale that fits, centred, with a black
+// border around it when the window is larger; in an output smaller than 640x480 (a small display in full screen),
+// scaled down to fit whole instead of cut.
 #pragma once
 
 namespace platform::sdl {
@@ -12,12 +13,12 @@ struct PictureRect {
     int y = 0;
     int width = 0;
     int height = 0;
-    int scale = 1;
+    int scale = 1;  // the whole-number scale; 0 when the picture is scaled down
     friend constexpr bool operator==(const PictureRect&, const PictureRect&) = default;
 };
 
-// The picture's place in an output of outputWidth x outputHeight pixels. When the output is smaller than
-// 640x480 the picture keeps scale 1 and is cut at the edges (x or y negative).
+// The picture's place in an output of outputWidth x outputHeight pixels. When 640x480 does not fit, the picture
+// keeps its 4:3 shape at the largest size that does (at least 1x1), centred on black.
 [[nodiscard]] PictureRect pictureRectIn(int outputWidth, int outputHeight);
 
 }  // namespace platform::sdl

@@ -8,6 +8,9 @@
 #include <string>
 #include <thread>
 
+#include "platform/sdl/backend_texts.h"
+#include "platform/sdl/display_loss.h"
+#include "platform/sdl/measure_log.h"
 #include "platform/sdl/sdl_event_loop.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/sdl_presenter.h"
@@ -21,23 +24,21 @@ namespace {
 constexpr int kNoDisplayStatus = 1;
 constexpr int kInternalErrorStatus = 1;
 
-void reportNoWindow(std::string_view windowTitle, const std::string& failure) {
-    std::fprintf(stderr,
-                 "%.*s: cannot open a window (%s); it needs a graphical display, such as an X server named by "
-                 "DISPLAY\n",
-                 static_cast<int>(windowTitle.size()), windowTitle.data(), failure.c_str());
+void reportNoWindow(const BackendTexts& texts, std::string_view windowTitle, const std::string& failure) {
+    const std::string line = fillIn(texts.noWindow, {windowTitle, failure}) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 // The program's thread: an exception that escapes the program is reported, not left to terminate the process
 // while the main thread is inside SDL.
-int runGuarded(const std::function<int(Platform&)>& program, SdlPlatform& platform, std::string_view windowTitle) {
-    const std::string prefix = std::string(windowTitle) + ": the program stopped on an internal error: ";
+int runGuarded(const std::function<int(Platform&)>& program, SdlPlatform& platform, const BackendTexts& texts,
+               std::string_view windowTitle) {
     try {
         return program(platform);
     } catch (const std::exception& error) {
-        platform.writeDiagnostic(prefix + error.what());
+        platform.writeDiagnostic(fillIn(texts.internalError, {windowTitle, error.what()}));
     } catch (...) {
-        platform.writeDiagnostic(prefix + "unknown exception");
+        platform.writeDiagnostic(fillIn(texts.internalError, {windowTitle, texts.unknownException}));
     }
     return kInternalErrorStatus;
 }
@@ -49,11 +50,12 @@ void pushWakeEvent(std::uint32_t eventType) {
     SDL_PushEvent(&event);
 }
 
-int runWithWindow(std::string_view windowTitle, const std::function<int(Platform&)>& program) {
+int runWithWindow(const BackendTexts& texts, std::string_view windowTitle,
+                  const std::function<int(Platform&)>& program) {
     std::string failure;
-    const auto presenter = SdlPresenter::open(windowTitle, failure);
+    const auto presenter = SdlPresenter::open(windowTitle, texts, failure);
     if (presenter == nullptr) {
-        reportNoWindow(windowTitle, failure);
+        reportNoWindow(texts, windowTitle, failure);
         return kNoDisplayStatus;
     }
     SDL_StartTextInput();
@@ -61,12 +63,12 @@ int runWithWindow(std::string_view windowTitle, const std::function<int(Platform
     if (wakeEventType == static_cast<std::uint32_t>(-1)) wakeEventType = SDL_USEREVENT;
 
     // Made after the window, so it (and its sound device) goes before the window at the end.
-    SdlPlatform platform;
+    SdlPlatform platform(texts);
     platform.audio().open();
     std::atomic<bool> programEnded{false};
     int exitStatus = kInternalErrorStatus;
     std::thread programThread([&] {
-        exitStatus = runGuarded(program, platform, windowTitle);
+        exitStatus = runGuarded(program, platform, texts, windowTitle);
         programEnded.store(true, std::memory_order_release);
         pushWakeEvent(wakeEventType);
     });
@@ -78,14 +80,17 @@ int runWithWindow(std::string_view windowTitle, const std::function<int(Platform
 }  // namespace
 
 int runProgram(std::string_view windowTitle, const std::function<int(Platform&)>& program) {
+    const BackendTexts& texts = backendTexts(messageLanguageOf(windowTitle));
     const StopSignals signals;
-    const std::string failure = startVideo();
+    const std::string failure = startVideo(texts);
     if (!failure.empty()) {
-        reportNoWindow(windowTitle, failure);
+        reportNoWindow(texts, windowTitle, failure);
         SDL_Quit();
         return kNoDisplayStatus;
     }
-    const int exitStatus = runWithWindow(windowTitle, program);
+    endQuietlyWhenTheDisplayGoesAway(fillIn(texts.displayWentAway, {windowTitle}));
+    const int exitStatus = runWithWindow(texts, windowTitle, program);
+    if (MeasureLog* const measure = MeasureLog::fromEnvironment(); measure != nullptr) measure->windowClosed();
     SDL_Quit();
     return exitStatus;
 }

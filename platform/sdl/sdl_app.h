@@ -10,7 +10,9 @@ namespace platform::sdl {
 
 // Runs `program` on a thread of its own with the SDL backend; the calling (main) thread handles events and
 // presents the screen. Returns the process exit status for main(): the program's, or 1 with one clear line on
-// standard error when there is no display.
+// standard error when there is no display. When the display goes away while the program runs, the process ends
+// there with one line and status 1 (display_loss.h). The backend's messages are in the language of the edition
+// that `windowTitle`, the program's name, tells (backend_texts.h).
 //
 // `program` must return once Platform::stopRequested() is true (at its next console call). Every ending goes
 // through that: the program's thread returns, then this thread closes the window and shuts SDL down.

@@ -68,7 +68,8 @@ std::string sdlError() {
 
 }  // namespace
 
-SdlAudio::SdlAudio(DiagnosticWriter writeDiagnostic) : writeDiagnostic_(std::move(writeDiagnostic)) {
+SdlAudio::SdlAudio(DiagnosticWriter writeDiagnostic, const BackendTexts& texts)
+    : writeDiagnostic_(std::move(writeDiagnostic)), texts_(texts) {
     timer_ = std::thread([this] { runTimer(); });
 }
 
@@ -104,7 +105,7 @@ void SdlAudio::writeToStandardError(std::string_view line) {
 
 void SdlAudio::reportNoSound(const std::string& reason) {
     if (writeDiagnostic_) {
-        writeDiagnostic_("No sound: " + reason + "; the program goes on without it.");
+        writeDiagnostic_(fillIn(texts_.noSound, {reason}));
     }
 }
 
@@ -134,14 +135,25 @@ bool SdlAudio::open() {
 
 std::string SdlAudio::openDevice() {
     const QuietStandardError quiet;
+    std::string failure = tryOpenDevice();
+    if (!failure.empty() && sdlStarted_) {
+        // Without a device SDL's audio part is of no further use, and taking it down now keeps its wait at the end
+        // (ALSA's device watch sleeps up to 100 ms before it sees that it must stop) off the program's ending.
+        SDL_QuitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS);
+        sdlStarted_ = false;
+    }
+    return failure;
+}
+
+std::string SdlAudio::tryOpenDevice() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0) {
-        return "SDL audio cannot start (" + sdlError() + ")";
+        return fillIn(texts_.audioCannotStart, {sdlError()});
     }
     sdlStarted_ = true;
     const char* driver = SDL_GetCurrentAudioDriver();
     if (driver != nullptr && std::string_view(driver) == "dummy") {
         // SDL's dummy driver plays nothing and calls back as fast as it can: no clock for the music.
-        return "the audio driver is SDL's silent dummy driver";
+        return std::string(texts_.dummyAudioDriver);
     }
 
     SDL_AudioSpec wanted{};
@@ -155,11 +167,11 @@ std::string SdlAudio::openDevice() {
     // No changes allowed: SDL converts to whatever the device wants, so the callback always sees this format.
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (device == 0) {
-        return "no audio device can be opened (" + sdlError() + ")";
+        return fillIn(texts_.noAudioDevice, {sdlError()});
     }
     if (obtained.freq != wanted.freq || obtained.format != wanted.format || obtained.channels != wanted.channels) {
         SDL_CloseAudioDevice(device);
-        return "the audio device offers no 48 kHz 16-bit mono output";
+        return std::string(texts_.noMatchingAudioOutput);
     }
     device_ = device;
     bufferSamples_ = obtained.samples;
@@ -265,13 +277,13 @@ int SDLCALL SdlAudio::watchEvents(void* self, SDL_Event* event) {
 
 void SdlAudio::checkDevice() {
     if (deviceRemoved_.load(std::memory_order_acquire)) {
-        loseSound("the audio device was removed");
+        loseSound(std::string(texts_.audioDeviceRemoved));
     } else if (SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) {
-        loseSound("the audio device has stopped");
+        loseSound(std::string(texts_.audioDeviceStopped));
     } else if (!callbackRunning_.load(std::memory_order_acquire)) {
         const Clock::time_point lastCall{Clock::duration(lastCallbackTime_.load(std::memory_order_relaxed))};
         if (Clock::now() - lastCall > kCallbackSilenceLimit) {
-            loseSound("the audio device has stopped asking for sound");
+            loseSound(std::string(texts_.audioDeviceSilent));
         }
     }
 }

@@ -27,6 +27,7 @@
 #include <thread>
 
 #include "platform/platform.h"
+#include "platform/sdl/backend_texts.h"
 #include "platform/sdl/measure_log.h"
 #include "platform/tone_synth.h"
 
@@ -42,8 +43,9 @@ public:
     static constexpr std::chrono::milliseconds kCallbackSilenceLimit{500};
 
     // Starts without a device: ticks come from the timer until open() has found one. `writeDiagnostic` gets the
-    // one line about missing or lost sound; it may be called from the timer thread.
-    explicit SdlAudio(DiagnosticWriter writeDiagnostic = writeToStandardError);
+    // one line about missing or lost sound, in `texts`' language; it may be called from the timer thread.
+    explicit SdlAudio(DiagnosticWriter writeDiagnostic = writeToStandardError,
+                      const BackendTexts& texts = backendTexts(MessageLanguage::english));
     ~SdlAudio() override;
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
@@ -88,6 +90,7 @@ private:
     static int SDLCALL watchEvents(void* self, SDL_Event* event);
     // SDL's audio started and the device opened, paused; the reason when not.
     std::string openDevice();
+    std::string tryOpenDevice();
     void fillBuffer(std::span<std::int16_t> out);
     void runTimer();
     // The checks that find a lost device; the lock is held.
@@ -97,6 +100,7 @@ private:
     void reportNoSound(const std::string& reason);
 
     DiagnosticWriter writeDiagnostic_;
+    const BackendTexts& texts_;
     // The measuring log (WORM_MEASURE_LOG) times each buffer's work; nullptr when it is off.
     MeasureLog* const measure_ = MeasureLog::fromEnvironment();
 

@@ -18,28 +18,37 @@ void SdlEventLoop::runUntil(const std::atomic<bool>& programEnded) {
     using Clock = std::chrono::steady_clock;
     auto nextFrame = Clock::now();
     while (!programEnded.load(std::memory_order_acquire)) {
+        // Every turn reads all that is pending before anything else, so input never waits behind frames.
+        handlePendingEvents();
+        takeSignals();
         auto now = Clock::now();
         if (now >= nextFrame) {
-            takeSignals();
-            MeasureLog* const measure = platform_.measureLog();
-            const std::int64_t frameStartNs = measure != nullptr ? MeasureLog::nowNs() : 0;
-            const bool presented = presenter_.presentIfChanged(platform_.screen(), platform_.graphicsShown());
-            if (measure != nullptr && presented && presenter_.showsGraphics()) {
-                measure->framePresented(frameStartNs, presenter_.shownChangeCount());
-            }
-            nextFrame += framePeriod_;
-            // After a stall, carry on from now instead of catching up with a burst of frames.
-            if (nextFrame <= now) nextFrame = now + framePeriod_;
+            presentFrame();
+            // A frame that overran its refresh drops the frames it overran: the next one comes a whole period
+            // after it, and the events that came meanwhile are read first, at the top of the loop.
             now = Clock::now();
-            if (now >= nextFrame) continue;
+            nextFrame += framePeriod_;
+            if (nextFrame <= now) nextFrame = now + framePeriod_;
+            continue;
         }
         // At least 1 ms: a wait of 0 would only poll.
         const auto waitMs = std::chrono::ceil<std::chrono::milliseconds>(nextFrame - now).count();
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, static_cast<int>(waitMs)) != 0) {
-            handle(event);
-            while (SDL_PollEvent(&event) != 0) handle(event);
-        }
+        if (SDL_WaitEventTimeout(&event, static_cast<int>(waitMs)) != 0) handle(event);
+    }
+}
+
+void SdlEventLoop::handlePendingEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) handle(event);
+}
+
+void SdlEventLoop::presentFrame() {
+    MeasureLog* const measure = platform_.measureLog();
+    const std::int64_t frameStartNs = measure != nullptr ? MeasureLog::nowNs() : 0;
+    const bool presented = presenter_.presentIfChanged(platform_.screen(), platform_.graphicsShown());
+    if (measure != nullptr && presented && presenter_.showsGraphics()) {
+        measure->framePresented(frameStartNs, presenter_.shownChangeCount());
     }
 }
 

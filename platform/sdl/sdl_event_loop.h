@@ -1,6 +1,7 @@
 // The main thread's loop while the program runs: window and keyboard events, the terminal's signals, and the
 // screen presented at the display's refresh rate. The loop keeps its own frame clock and waits for events in
-// between, so it never spins, whatever the renderer does about vertical sync.
+// between, so it never spins, whatever the renderer does about vertical sync. Each turn reads every pending event
+// before it presents: when frames take longer than a refresh, frames are dropped, never input.
 #pragma once
 
 #include <SDL.h>
@@ -22,6 +23,8 @@ public:
     void runUntil(const std::atomic<bool>& programEnded);
 
 private:
+    void handlePendingEvents();
+    void presentFrame();
     void handle(const SDL_Event& event);
     void handleWindowEvent(const SDL_WindowEvent& event);
     void handleKeyDown(const SDL_KeyboardEvent& event);

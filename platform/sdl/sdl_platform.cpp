@@ -14,7 +14,8 @@ namespace {
 constexpr auto kLongestEventWait = std::chrono::milliseconds(1);
 }  // namespace
 
-SdlPlatform::SdlPlatform() : audio_([this](std::string_view line) { writeDiagnostic(line); }) {}
+SdlPlatform::SdlPlatform(const BackendTexts& texts)
+    : audio_([this](std::string_view line) { writeDiagnostic(line); }, texts) {}
 
 void SdlPlatform::showGraphicsScreen() {
     graphicsShown_.store(true, std::memory_order_release);
@@ -96,8 +97,11 @@ void SdlPlatform::deliverStroke(const KeyStroke& stroke) {
     const KeyEffect effect = effectOf(stroke);
     switch (effect.kind) {
     case KeyEffect::Kind::Key: {
+        // Stamped before the push: once the key is in the queue the program's thread may take it (and stamp that)
+        // at once.
+        const std::int64_t receivedNs = measure_ != nullptr ? MeasureLog::nowNs() : 0;
         const bool queued = keys_.push(effect.key);  // a full queue drops the key, as the PC's buffer does
-        if (measure_ != nullptr) measure_->keyReceived(queued);
+        if (measure_ != nullptr) measure_->keyReceived(receivedNs, queued);
         wake();
         break;
     }

@@ -11,6 +11,7 @@
 #include "platform/key_queue.h"
 #include "platform/key_table.h"
 #include "platform/platform.h"
+#include "platform/sdl/backend_texts.h"
 #include "platform/sdl/measure_log.h"
 #include "platform/sdl/sdl_audio.h"
 
@@ -18,7 +19,8 @@ namespace platform::sdl {
 
 class SdlPlatform final : public Platform {
 public:
-    SdlPlatform();
+    // `texts`: the language of the sound's diagnostic line.
+    explicit SdlPlatform(const BackendTexts& texts = backendTexts(MessageLanguage::english));
 
     // --- Platform: called on the program's thread ---
     ScreenBuffer& screen() override { return screen_; }

@@ -14,7 +14,7 @@ static_assert(std::atomic<unsigned>::is_always_lock_free && std::atomic<bool>::i
 extern "C" void onStopSignal(int signalNumber) {
     if (signalNumber == SIGINT) {
         interrupts.fetch_add(1, std::memory_order_relaxed);
-    } else {
+    } else {  // SIGTERM, SIGHUP
         terminateRequested.store(true, std::memory_order_relaxed);
     }
 }
@@ -34,11 +34,15 @@ StopSignals::StopSignals() {
     terminateRequested.store(false);
     install(SIGINT, previousInterrupt_);
     install(SIGTERM, previousTerminate_);
+    sigaction(SIGHUP, nullptr, &previousHangUp_);
+    hangUpHandled_ = previousHangUp_.sa_handler != SIG_IGN;
+    if (hangUpHandled_) install(SIGHUP, previousHangUp_);
 }
 
 StopSignals::~StopSignals() {
     sigaction(SIGINT, &previousInterrupt_, nullptr);
     sigaction(SIGTERM, &previousTerminate_, nullptr);
+    if (hangUpHandled_) sigaction(SIGHUP, &previousHangUp_, nullptr);
 }
 
 unsigned StopSignals::interruptCount() { return interrupts.load(std::memory_order_relaxed); }

@@ -47,8 +47,9 @@ def capture(options, capture_file):
             time.sleep(AFTER_PROMPT_SECONDS)
             run.close(window)
             run.expect_exit(0, timeout_seconds=20)
-            # The program says so on standard error when it has no sound; with the disk driver it must have it.
-            if "No sound" in run.stderr():
+            # The program says so on standard error when it has no sound (in its own language); with the disk driver
+            # it must have it, and has nothing else to say.
+            if run.stderr():
                 raise harness.CheckFailed(f"the program reported a sound problem: {run.stderr()!r}")
     if not os.path.exists(capture_file) or os.path.getsize(capture_file) == 0:
         raise harness.CheckFailed(f"the disk audio driver wrote nothing to {capture_file}")

@@ -253,7 +253,8 @@ class InstallTests(unittest.TestCase):
                 plain = run([self.path(f"games/{name}")], env=env)
                 with_arguments = run([self.path(f"games/{name}"), "--bogus", "x"], env=env)
                 self.assertEqual(plain.returncode, 1, plain.stderr.decode())
-                self.assertIn("cannot open a window", plain.stderr.decode())
+                # The one line about the missing window, in the program's language.
+                self.assertTrue(plain.stderr.decode().startswith(f"{name}: "), plain.stderr.decode())
                 self.assertEqual((with_arguments.returncode, with_arguments.stdout, with_arguments.stderr),
                                  (plain.returncode, plain.stdout, plain.stderr))
 

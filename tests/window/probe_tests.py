@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The SDL backend end to end: the window probe (window_probe.cpp) in a real X server, with real key events.
 
-    probe_tests.py --probe BUILD/tests/window/window_probe [--artifacts DIR] [unittest names...]
+    probe_tests.py --probe BUILD/tests/window/window_probe [--video-start-failure BUILD/.../video_start_failure.so]
+                   [--artifacts DIR] [unittest names...]
 
 Exit status 77 when Xvfb is missing (for CTest's SKIP_RETURN_CODE); the no-display tests need no X server.
 """
@@ -20,6 +21,7 @@ import window_harness as harness  # noqa: E402
 import x11_client  # noqa: E402
 
 PROBE = None
+VIDEO_START_FAILURE = None
 ARTIFACTS = None
 TITLE = "window_probe"
 WIDTH, HEIGHT = harness.SCREEN_WIDTH, harness.SCREEN_HEIGHT
@@ -38,6 +40,28 @@ def probe_picture(keys_read=0):
             for x in range(32):
                 colours[y * WIDTH + x] = 1 + keys_read % 15
     return bytes(colours)
+
+
+def shows_whole_picture(image, size, place):
+    """Whether a screenshot of `size` shows the whole test picture scaled to `place` (left, top, width, height),
+    black around it: the middle of each of its 16 stripes (colour x // 40), half-way down, and two corners."""
+    width, height = size
+    left, top, picture_width, picture_height = place
+    if (image.width, image.height) != (width, height):
+        return False
+    y = top + picture_height // 2
+    stripes = [image.pixel(left + (40 * colour + 20) * picture_width // 640, y) for colour in range(16)]
+    border = [image.pixel(x, y) for x, y in ((0, 0), (width - 1, height - 1))
+              if not (left <= x < left + picture_width and top <= y < top + picture_height)]
+    return stripes == harness.PALETTE and all(pixel == (0, 0, 0) for pixel in border)
+
+
+def wait_for_whole_picture(test, run, window, size, place, timeout_seconds=10):
+    deadline = time.monotonic() + timeout_seconds
+    while not shows_whole_picture(run.screenshot(window, f"{size[0]}x{size[1]}"), size, place):
+        test.assertLess(time.monotonic(), deadline, f"the {size[0]}x{size[1]} window does not show the whole "
+                        f"picture at {place[2]}x{place[3]}")
+        time.sleep(0.1)
 
 
 class ProbeWindowTest(unittest.TestCase):
@@ -125,6 +149,22 @@ class PictureTests(ProbeWindowTest):
                     window, lambda shown, at=(left, top): (shown.left, shown.top) == at
                     and shown.colours == probe_picture(), label=f"{width}x{height}")
                 self.assertEqual(picture.scale, scale)
+        self.finish(run, window)
+
+    def test_a_window_below_640x480_shows_the_whole_picture_scaled_down(self):
+        run, window = self.start()
+        # A window manager keeps the window at 640x480 at least; where none does (Xvfb has none, and a full screen
+        # on a smaller display is smaller), the picture is scaled down whole, not cut at the edges.
+        hints = self.server.tool("xprop", "-id", str(window), "WM_NORMAL_HINTS")
+        self.assertIn("program specified minimum size: 640 by 480", hints)
+        self.server.tool("xdotool", "windowmove", "--sync", str(window), "0", "0")
+        # Window size, and the picture's place in it: left, top, width, height.
+        cases = [((320, 240), (0, 0, 320, 240)), ((600, 400), (33, 0, 533, 400)), ((500, 480), (0, 52, 500, 375))]
+        for (width, height), (left, top, picture_width, picture_height) in cases:
+            with self.subTest(size=(width, height)):
+                run.resize(window, width, height)
+                wait_for_whole_picture(self, run, window, (width, height),
+                                       (left, top, picture_width, picture_height))
         self.finish(run, window)
 
     def test_the_presenter_sleeps_while_nothing_changes(self):
@@ -225,15 +265,71 @@ class EndingTests(ProbeWindowTest):
         run.expect_exit(0)
         self.assertEqual(run.lines()[-2:], ["break", "stopped"])
 
-    def test_sigterm_ends_the_program_at_once_even_in_a_long_sleep(self):
-        run, window = self.start("--sleep-ms", "600000", wait_until_shown=False)
-        time.sleep(0.3)
-        started = time.monotonic()
-        run.signal(signal.SIGTERM)
-        run.expect_exit(0, timeout_seconds=5)
-        self.assertLess(time.monotonic() - started, 5)
-        self.assertEqual(run.lines()[0], "slept")
-        self.assertEqual(run.lines()[-1], "stopped")
+    def test_sigterm_and_sighup_end_the_program_at_once_even_in_a_long_sleep(self):
+        for number in (signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal=number.name):
+                run = self.server.run([PROBE, "--sleep-ms", "600000"], name=f"{self._testMethodName}-{number.name}")
+                self.addCleanup(run.__exit__, None, None, None)
+                run.wait_for_window(TITLE)
+                time.sleep(0.3)
+                started = time.monotonic()
+                run.signal(number)
+                run.expect_exit(0, timeout_seconds=5)
+                self.assertLess(time.monotonic() - started, 5)
+                self.assertEqual(run.lines()[0], "slept")
+                self.assertEqual(run.lines()[-1], "stopped")
+
+
+class WindowManagerTests(unittest.TestCase):
+    """Under a real window manager (openbox), which honours the window's size hints and full-screen requests, on a
+    512x384 display: smaller than the picture."""
+
+    def test_the_window_keeps_640x480_and_full_screen_scales_the_picture_down_to_the_display(self):
+        server = harness.XServer(width=512, height=384, window_manager=True,
+                                 artifacts=os.path.join(ARTIFACTS, type(self).__name__)).__enter__()
+        self.addCleanup(server.__exit__, None, None, None)
+        run = server.run([PROBE], name=self._testMethodName)
+        self.addCleanup(run.__exit__, None, None, None)
+        window = run.wait_for_window(TITLE)
+        run.wait_for_line("shown")
+        self.assertEqual(run.geometry(window)[2:], (640, 480))
+        # Asked for less, the window manager keeps the minimum size.
+        server.tool("xdotool", "windowsize", str(window), "320", "240")
+        time.sleep(1.0)
+        self.assertEqual(run.geometry(window)[2:], (640, 480))
+        # Full screen: the display's 512x384, with the whole picture scaled down to it.
+        run.press(window, "alt+Return")
+        wait_for_whole_picture(self, run, window, (512, 384), (0, 0, 512, 384))
+        # And back: the window at its minimum size again. (Larger than the display, it cannot be read back whole:
+        # a screenshot shows only what is on the screen.)
+        run.press(window, "alt+Return")
+        deadline = time.monotonic() + 10
+        while run.geometry(window)[2:] != (640, 480):
+            self.assertLess(time.monotonic(), deadline, f"the window is {run.geometry(window)[2:]} after full screen")
+            time.sleep(0.1)
+        run.close(window)
+        run.expect_exit(0)
+
+
+class VideoStartTests(ProbeWindowTest):
+    def test_a_failed_video_start_on_a_display_that_answers_gives_sdls_reason(self):
+        env = {"LD_PRELOAD": VIDEO_START_FAILURE,
+               # Under AddressSanitizer the preloaded library comes before the sanitizer's runtime.
+               "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"}
+        run = self.server.run([PROBE], extra_env=env, name=self._testMethodName)
+        self.addCleanup(run.__exit__, None, None, None)
+        run.expect_exit(1)
+        lines = run.stderr().splitlines()
+        self.assertEqual(lines, ["window_probe: cannot open a window (SDL's video cannot start: the video start was "
+                                 "refused for the test); it needs a graphical display, such as an X server named by "
+                                 "DISPLAY"])
+
+    def test_a_display_that_does_not_answer_is_named(self):
+        # The same ending when the display named is not there at all.
+        run = self.server.run([PROBE], extra_env={"DISPLAY": ":4321"}, name=self._testMethodName)
+        self.addCleanup(run.__exit__, None, None, None)
+        run.expect_exit(1)
+        self.assertIn('the X display ":4321" does not answer', run.stderr())
 
 
 class NoDisplayTests(unittest.TestCase):
@@ -279,12 +375,15 @@ class NoDisplayTests(unittest.TestCase):
 
 
 def main(argv):
-    global PROBE, ARTIFACTS
+    global PROBE, VIDEO_START_FAILURE, ARTIFACTS
     rest = []
     index = 0
     while index < len(argv):
         if argv[index] == "--probe":
             PROBE = os.path.abspath(argv[index + 1])
+            index += 2
+        elif argv[index] == "--video-start-failure":
+            VIDEO_START_FAILURE = os.path.abspath(argv[index + 1])
             index += 2
         elif argv[index] == "--artifacts":
             ARTIFACTS = os.path.abspath(argv[index + 1])

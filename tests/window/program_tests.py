@@ -2,8 +2,8 @@
 """The real programs (worm, kevrin, worm2, kevrin2) in a real X server, with real key events.
 
     program_tests.py --program BUILD/program/worm --wormsim BUILD/tools/wormsim/wormsim
-                     --golden tests/golden/title_dutch.png --variant first [--break-reference worm]
-                     [--artifacts DIR] [unittest names...]
+                     --golden tests/golden/title_dutch.png --variant first --edition dutch
+                     [--break-reference worm] [--artifacts DIR] [unittest names...]
 
 The window's title and the recorder's --program are the program file's name. What the window shows is compared
 with the recorder's screens (wormsim on the virtual machine) only where it does not depend on the clock or the
@@ -11,7 +11,8 @@ random numbers: the title screen, the status line's text and the break message's
 watchable speed: the worm may take thousands of steps a second.
 
 --break-reference names the first-variant program whose break message a second-variant program must never show
-(the same console texts). Exit status 77 when Xvfb is missing; the no-display tests need no X server.
+(the same console texts). --edition gives the language of the backend's own messages on standard error.
+Exit status 77 when Xvfb is missing; the no-display tests need no X server.
 """
 
 import os
@@ -20,6 +21,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import types
 import unittest
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
@@ -32,7 +34,20 @@ WORMSIM = None
 GOLDEN = None
 VARIANT = None
 BREAK_REFERENCE = None
+EDITION = None
 ARTIFACTS = None
+
+# The backend's own messages on standard error, as each edition writes them.
+BACKEND_TEXTS = {
+    "english": types.SimpleNamespace(no_window="cannot open a window", display_not_set="DISPLAY is not set",
+                                     no_sound="No sound: ", display_went_away="the display went away"),
+    "dutch": types.SimpleNamespace(no_window="kan geen venster openen", display_not_set="DISPLAY is niet gezet",
+                                   no_sound="Geen geluid: ", display_went_away="het beeldscherm is weggevallen"),
+}
+
+
+def texts():
+    return BACKEND_TEXTS[EDITION]
 
 WIDTH, HEIGHT = harness.SCREEN_WIDTH, harness.SCREEN_HEIGHT
 CELL_WIDTH, CELL_HEIGHT = 8, 16
@@ -148,9 +163,9 @@ class ProgramWindowTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.server.__exit__(None, None, None)
 
-    def start(self, attempt=1):
+    def start(self, attempt=1, extra_env=None):
         name = self._testMethodName if attempt == 1 else f"{self._testMethodName}-{attempt}"
-        run = self.server.run([PROGRAM], name=name)
+        run = self.server.run([PROGRAM], extra_env=extra_env, name=name)
         self.addCleanup(run.__exit__, None, None, None)
         return run, run.wait_for_window(NAME, timeout_seconds=START_SECONDS)
 
@@ -400,10 +415,26 @@ class ClosingTests(ProgramWindowTest):
         run.signal(signal.SIGINT)
         run.expect_exit(0, timeout_seconds=EXIT_SECONDS)
 
-    def test_sigterm_ends_at_once_with_status_zero(self):
-        run, window = self.start()
+    def test_sigterm_and_sighup_end_at_once_with_status_zero(self):
+        # SIGHUP: the terminal that started the program has closed.
+        for number in (signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal=number.name):
+                run, window = self.start(attempt=number.name)
+                self.wait_for_prompt(run, window)
+                self.leave_prompt(run, window)
+                run.signal(number)
+                run.expect_exit(0, timeout_seconds=EXIT_SECONDS)
+
+    def test_a_sighup_ignored_at_the_start_stays_ignored(self):
+        # nohup ignores SIGHUP and starts the program in its place: it runs on when the terminal closes.
+        run = self.server.run(["nohup", PROGRAM], name=self._testMethodName)
+        self.addCleanup(run.__exit__, None, None, None)
+        window = run.wait_for_window(NAME, timeout_seconds=START_SECONDS)
         self.wait_for_prompt(run, window)
-        self.leave_prompt(run, window)
+        run.signal(signal.SIGHUP)
+        time.sleep(1.0)
+        self.assertIsNone(run.process.poll(), "an ignored SIGHUP ended the program")
+        self.wait_for_prompt(run, window)
         run.signal(signal.SIGTERM)
         run.expect_exit(0, timeout_seconds=EXIT_SECONDS)
 
@@ -417,7 +448,125 @@ class ClosingTests(ProgramWindowTest):
         run.expect_exit(0, timeout_seconds=EXIT_SECONDS)
         lines = run.stderr().splitlines()
         self.assertEqual(len(lines), 1, f"expected one line on standard error, got {lines}")
-        self.assertTrue(lines[0].startswith("No sound"), lines[0])
+        self.assertTrue(lines[0].startswith(texts().no_sound), lines[0])
+
+
+class DisplayLossTests(unittest.TestCase):
+    """The X display goes away under the running program: one line, status 1, and nothing torn down under the
+    program's threads (under the sanitizers, any use of a destroyed object would end the run with their report)."""
+
+    LOST_SECONDS = 10
+
+    def start_on_own_server(self, label):
+        server = harness.XServer(artifacts=os.path.join(ARTIFACTS, type(self).__name__, label)).__enter__()
+        self.addCleanup(server.__exit__, None, None, None)
+        # Real sound through SDL's disk driver, so the music runs on its device and no "No sound" line comes.
+        sound = os.path.join(server.artifacts, "sound.raw")
+        run = server.run([PROGRAM], extra_env={"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": sound}, name=label)
+        self.addCleanup(run.__exit__, None, None, None)
+        return server, run, run.wait_for_window(NAME, timeout_seconds=START_SECONDS)
+
+    def expect_display_lost(self, run):
+        try:
+            status = run.process.wait(timeout=self.LOST_SECONDS)
+        except subprocess.TimeoutExpired:
+            raise harness.CheckFailed(f"the program ran on for {self.LOST_SECONDS} s after its display went away")
+        # On a loaded machine the disk driver may fall silent long enough to count as lost sound, which has its own
+        # line; nothing else may come.
+        lines = [line for line in run.stderr().splitlines() if not line.startswith(texts().no_sound)]
+        self.assertEqual(lines, [f"{NAME}: {texts().display_went_away}"])
+        self.assertEqual(status, 1)
+
+    def test_the_display_going_away_ends_the_program_with_one_line(self):
+        def kill_server(server, run, window):
+            server.kill()
+
+        def kill_connection(server, run, window):
+            # As when the connection is lost: the X server closes it (XKillClient).
+            server.tool("xkill", "-id", str(window))
+
+        # While the title tune plays (the music player's thread at work), at the prompt, and while the worm crawls.
+        cases = [("server-killed-in-the-title-tune", 1.4, False, kill_server),
+                 ("server-killed-while-crawling", None, True, kill_server),
+                 ("connection-killed-at-the-prompt", None, False, kill_connection)]
+        for label, after_seconds, crawling, cut in cases:
+            with self.subTest(case=label):
+                server, run, window = self.start_on_own_server(label)
+                if after_seconds is not None:
+                    time.sleep(after_seconds)
+                else:
+                    run.wait_for_picture(window, lambda shown: shown.colours in golden_title_screens(),
+                                         timeout_seconds=START_SECONDS, label="title")
+                    if crawling:
+                        run.press(window, "x")
+                        run.wait_for_picture(window, ProgramWindowTest.is_worm_screen, timeout_seconds=SCREEN_SECONDS,
+                                             label="worm")
+                self.assertIsNone(run.process.poll(), "the program ended before its display went away")
+                cut(server, run, window)
+                self.expect_display_lost(run)
+
+
+def measure_records(path):
+    """The measuring log's records (platform/sdl/measure_log.h) by kind: {"key": [[t, queued], ...], ...}."""
+    records = {}
+    with open(path) as stream:
+        for line in stream:
+            fields = line.split()
+            if fields and fields[0] != "thread":
+                records.setdefault(fields[0], []).append([int(field) for field in fields[1:]])
+    return records
+
+
+class SlowFrameTests(ProgramWindowTest):
+    """Frames that take longer than a refresh: input is still read at once and frames are dropped instead."""
+
+    FRAME_COST_MS = 40  # more than two refreshes at 60 Hz, on top of the frame's own work
+    KEYS = 20
+    KEY_GAP_SECONDS = 0.07
+    CLOSE_LIMIT_MS = 100
+
+    def test_keys_and_a_close_are_taken_at_once_while_frames_are_slow(self):
+        log = os.path.join(ARTIFACTS, f"{self._testMethodName}.log")
+        run, window = self.start(extra_env={"WORM_TEST_FRAME_COST_MS": str(self.FRAME_COST_MS),
+                                            "WORM_MEASURE_LOG": log})
+        self.wait_for_prompt(run, window)
+        worm = self.leave_prompt(run, window)
+        self.wait_until_crawling(run, window, worm)
+
+        # Right and Left in turn, each stamped as it is sent, while the worm crawls and every frame is slow.
+        presser = harness.x11_client.KeyPresser(self.server.display)
+        self.addCleanup(presser.close)
+        run.focus(window)
+        sent = []
+        for number in range(self.KEYS):
+            sent.append(presser.press("Right" if number % 2 == 0 else "Left"))
+            time.sleep(self.KEY_GAP_SECONDS)
+        time.sleep(0.5)
+        close_sent = run.close(window)
+        run.expect_exit(0, timeout_seconds=EXIT_SECONDS)
+        exited_ms = (time.monotonic_ns() - close_sent) / 1e6
+
+        records = measure_records(log)
+        frames = [(t - start) / 1e6 for t, start, _ in records.get("frame", []) if t >= sent[0]]
+        self.assertGreater(len(frames), 0, "no frame was presented while the keys came")
+        self.assertGreaterEqual(sorted(frames)[len(frames) // 2], self.FRAME_COST_MS,
+                                "the frames were not slowed down: the test shows nothing")
+        received = [t for t, queued in records.get("key", []) if t >= sent[0]]
+        queued = [queued for t, queued in records.get("key", []) if t >= sent[0]]
+        taken = [t for t, _ in records.get("take", []) if t >= sent[0]]
+        self.assertEqual(len(received), self.KEYS, "not every key reached the program's key queue")
+        self.assertEqual(queued, [1] * self.KEYS, "a key was dropped")
+        self.assertEqual(len(taken), self.KEYS, "not every key was taken by the program")
+        latencies_ms = [(arrived - left) / 1e6 for left, arrived in zip(sent, received)]
+        # The program has ended when its thread has returned and its window and sound are gone (the log's "closed");
+        # SDL's shutdown and the process's exit follow, longer under the sanitizers' exit checks.
+        closed_ms = (records["closed"][0][0] - close_sent) / 1e6
+        print(f"\n{NAME}: frames of {min(frames):.1f} to {max(frames):.1f} ms; key sent -> in the key queue "
+              f"{min(latencies_ms):.1f} to {max(latencies_ms):.1f} ms; close -> program ended {closed_ms:.0f} ms, "
+              f"-> process gone {exited_ms:.0f} ms", file=sys.stderr)
+        # A key waits at most for the frame being presented when it comes.
+        self.assertLess(max(latencies_ms), self.FRAME_COST_MS + 60, "a key waited for more than one frame")
+        self.assertLess(closed_ms, self.CLOSE_LIMIT_MS, f"the close took {closed_ms:.0f} ms to end the program")
 
 
 class NoDisplayTests(unittest.TestCase):
@@ -430,14 +579,14 @@ class NoDisplayTests(unittest.TestCase):
         self.assertEqual(completed.stdout, b"")
         lines = completed.stderr.decode(errors="replace").splitlines()
         self.assertEqual(len(lines), 1, f"expected one line on standard error, got {lines}")
-        self.assertTrue(lines[0].startswith(f"{NAME}: cannot open a window"), lines[0])
-        self.assertIn("DISPLAY is not set", lines[0])
+        self.assertTrue(lines[0].startswith(f"{NAME}: {texts().no_window}"), lines[0])
+        self.assertIn(texts().display_not_set, lines[0])
 
 
 def main(argv):
-    global PROGRAM, NAME, WORMSIM, GOLDEN, VARIANT, BREAK_REFERENCE, ARTIFACTS
+    global PROGRAM, NAME, WORMSIM, GOLDEN, VARIANT, BREAK_REFERENCE, EDITION, ARTIFACTS
     options = {"--program": None, "--wormsim": None, "--golden": None, "--variant": None,
-               "--break-reference": None, "--artifacts": None}
+               "--break-reference": None, "--edition": None, "--artifacts": None}
     rest = []
     index = 0
     while index < len(argv):
@@ -447,9 +596,11 @@ def main(argv):
         else:
             rest.append(argv[index])
             index += 1
-    missing = [name for name in ("--program", "--wormsim", "--golden", "--variant") if options[name] is None]
-    if missing or options["--variant"] not in ("first", "second"):
-        print(f"program_tests.py: {', '.join(missing) or '--variant first|second'} needed", file=sys.stderr)
+    missing = [name for name in ("--program", "--wormsim", "--golden", "--variant", "--edition")
+               if options[name] is None]
+    if missing or options["--variant"] not in ("first", "second") or options["--edition"] not in BACKEND_TEXTS:
+        print(f"program_tests.py: {', '.join(missing) or '--variant first|second, --edition dutch|english'} needed",
+              file=sys.stderr)
         return 2
     PROGRAM = os.path.abspath(options["--program"])
     NAME = os.path.basename(PROGRAM)
@@ -457,6 +608,7 @@ def main(argv):
     GOLDEN = os.path.abspath(options["--golden"])
     VARIANT = options["--variant"]
     BREAK_REFERENCE = options["--break-reference"] or NAME
+    EDITION = options["--edition"]
     ARTIFACTS = os.path.abspath(options["--artifacts"] or tempfile.mkdtemp(prefix=f"window-{NAME}-"))
     os.makedirs(ARTIFACTS, exist_ok=True)
     return harness.run_test_groups(rest, ARTIFACTS)

@@ -248,11 +248,14 @@ def read_picture(image):
 # --- The X server and the program --------------------------------------------------------------------------------
 
 class XServer:
-    """Xvfb on a display number it picks itself (-displayfd), torn down on exit."""
+    """Xvfb on a display number it picks itself (-displayfd), torn down on exit; with `window_manager`, openbox runs
+    on it as well (Xvfb alone has none)."""
 
-    def __init__(self, width=1280, height=1024, artifacts=None):
+    def __init__(self, width=1280, height=1024, artifacts=None, window_manager=False):
         self.width = width
         self.height = height
+        self.window_manager = window_manager
+        self._manager = None
         self.artifacts = artifacts or tempfile.mkdtemp(prefix="window-test-")
         os.makedirs(self.artifacts, exist_ok=True)
         self.display = None
@@ -282,9 +285,34 @@ class XServer:
             number += chunk
         os.close(read_end)
         self.display = ":" + number.decode().strip()
+        if self.window_manager:
+            self._start_window_manager()
         return self
 
+    def _start_window_manager(self):
+        if shutil.which("openbox") is None:
+            self.__exit__(None, None, None)
+            raise CheckFailed("the window manager tests need openbox")
+        log = open(os.path.join(self.artifacts, "openbox.log"), "wb")
+        self._manager = subprocess.Popen(["openbox", "--sm-disable"], env=self.env(), stdout=log, stderr=log,
+                                         start_new_session=True)
+        log.close()
+        # A window manager that has taken over names itself on the root window.
+        deadline = time.monotonic() + 20
+        while "window id" not in self.tool("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False):
+            if time.monotonic() > deadline or self._manager.poll() is not None:
+                self.__exit__(None, None, None)
+                raise CheckFailed("openbox did not start within 20 s (see openbox.log)")
+            time.sleep(0.1)
+
     def __exit__(self, *exception):
+        if self._manager is not None and self._manager.poll() is None:
+            self._manager.terminate()
+            try:
+                self._manager.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self._manager.kill()
+                self._manager.wait()
         if self._process is not None and self._process.poll() is None:
             self._process.terminate()
             try:
@@ -313,6 +341,12 @@ class XServer:
         folder = os.path.join(self.artifacts, name or f"run{self._runs}")
         os.makedirs(folder, exist_ok=True)
         return ProgramRun(self, command, self.env(extra_env), folder)
+
+    def kill(self):
+        """Kills the X server at once (SIGKILL), under whatever runs on it."""
+        if self._process is not None and self._process.poll() is None:
+            self._process.kill()
+            self._process.wait()
 
 
 class ProgramRun:
@@ -465,8 +499,9 @@ class ProgramRun:
 
     def close(self, window):
         """Closes the window as a window manager's close button does (WM_DELETE_WINDOW). (xdotool windowclose
-        destroys the window under the program instead, which no desktop does.)"""
-        x11_client.send_delete_window(self.server.display, window)
+        destroys the window under the program instead, which no desktop does.) Returns time.monotonic_ns() as the
+        request left."""
+        return x11_client.send_delete_window(self.server.display, window)
 
     def signal(self, number):
         self.process.send_signal(number)

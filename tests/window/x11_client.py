@@ -2,7 +2,8 @@
 
 Xvfb runs without a window manager, so the tests play its part where they need one: closing a window the way a
 window manager's close button does (WM_DELETE_WINDOW), and noticing a window's requests to go full screen
-(the _NET_WM_STATE client messages a window sends to the root window).
+(the _NET_WM_STATE client messages a window sends to the root window). KeyPresser sends key presses through the
+XTEST extension as xdotool does, but from this process, so that a test knows when each one left.
 """
 
 import ctypes
@@ -72,7 +73,8 @@ class _Connection:
 
 
 def send_delete_window(display_name, window_id):
-    """Asks the window to close, as a window manager's close button does."""
+    """Asks the window to close, as a window manager's close button does. Returns time.monotonic_ns() just before
+    the request was sent."""
     connection = _Connection(display_name)
     try:
         event = _Event()
@@ -82,10 +84,45 @@ def send_delete_window(display_name, window_id):
         event.xclient.format = 32
         event.xclient.data[0] = connection.atom("WM_DELETE_WINDOW")
         event.xclient.data[1] = 0  # CurrentTime
+        sent = time.monotonic_ns()
         connection.xlib.XSendEvent(connection.display, window_id, 0, _NO_EVENT_MASK, ctypes.byref(event))
         connection.xlib.XSync(connection.display, 0)
     finally:
         connection.close()
+    return sent
+
+
+class KeyPresser:
+    """Real key events (XTEST) to whatever window has the focus, each press stamped with time.monotonic_ns() just
+    before it is sent: the steady clock of the programs' measuring log."""
+
+    def __init__(self, display_name):
+        self._connection = _Connection(display_name)
+        name = ctypes.util.find_library("Xtst") or "libXtst.so.6"
+        self._xtst = ctypes.CDLL(name)
+        self._xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        xlib = self._connection.xlib
+        xlib.XStringToKeysym.restype = ctypes.c_ulong
+        xlib.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        xlib.XKeysymToKeycode.restype = ctypes.c_ubyte
+        xlib.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+
+    def press(self, key_name):
+        """Presses and releases the key named as X names its keysym ("Right", "Return"); returns the time the press
+        was sent."""
+        xlib = self._connection.xlib
+        keycode = xlib.XKeysymToKeycode(self._connection.display, xlib.XStringToKeysym(key_name.encode()))
+        if keycode == 0:
+            raise RuntimeError(f"no key for {key_name!r} on this keyboard")
+        sent = time.monotonic_ns()
+        self._xtst.XTestFakeKeyEvent(self._connection.display, keycode, 1, 0)
+        xlib.XFlush(self._connection.display)
+        self._xtst.XTestFakeKeyEvent(self._connection.display, keycode, 0, 0)
+        xlib.XSync(self._connection.display, 0)
+        return sent
+
+    def close(self):
+        self._connection.close()
 
 
 class FullscreenRequestWatch:

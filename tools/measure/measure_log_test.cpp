@@ -114,13 +114,15 @@ TEST_F(MeasureLogTest, ASpanCountsEveryPassAndTheFewestAndMostTurns) {
 }
 
 TEST_F(MeasureLogTest, KeysFramesAndTheAudioTotalsAreWritten) {
+    const std::int64_t start = MeasureLog::nowNs();
     {
         const auto log = MeasureLog::open(file.c_str());
         ASSERT_NE(log, nullptr);
-        log->keyReceived(true);
-        log->keyReceived(false);
-        const std::int64_t start = MeasureLog::nowNs();
+        // The receipt carries the time it is given (taken before the key was queued), not the time of writing.
+        log->keyReceived(1000, true);
+        log->keyReceived(2000, false);
         log->framePresented(start, 42);
+        log->windowClosed();
         log->audioBuffer(true, 512, 1000);
         log->audioBuffer(true, 512, 3000);
         log->audioBuffer(false, 512, 500);
@@ -132,7 +134,12 @@ TEST_F(MeasureLogTest, KeysFramesAndTheAudioTotalsAreWritten) {
     ASSERT_EQ(keys.size(), 2U);
     EXPECT_EQ(keys[0][2], "1");
     EXPECT_EQ(keys[1][2], "0");
-    EXPECT_LE(std::stoll(keys[0][1]), std::stoll(keys[1][1]));
+    EXPECT_EQ(keys[0][1], "1000");
+    EXPECT_EQ(keys[1][1], "2000");
+
+    const auto closed = recordsNamed(records, "closed");
+    ASSERT_EQ(closed.size(), 1U);
+    EXPECT_GE(std::stoll(closed[0][1]), start);
 
     const auto frames = recordsNamed(records, "frame");
     ASSERT_EQ(frames.size(), 1U);

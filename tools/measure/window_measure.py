@@ -3,7 +3,7 @@
 
     tools/measure/window_measure.py --program BUILD/program/worm [--keys 250] [--key-gap-ms 250]
                                     [--cpu-seconds 10] [--render-driver software] [--no-log]
-                                    [--artifacts DIR] [--json FILE]
+                                    [--frame-cost-ms MS] [--artifacts DIR] [--json FILE]
 
 The program runs with WORM_MEASURE_LOG (the backend's timing log, see platform/sdl/measure_log.h) and, unless
 --sound none, SDL's "disk" audio driver, which asks for sound like a sound card and writes it to a file. The harness
@@ -13,17 +13,22 @@ leaves the title screen with a key, lets the worm crawl, and then:
    key: the share of one core of the main thread (events and presenting), of the program's thread and of the rest;
    the main-loop passes per second and the calibration factor (delay turns per pass) from the log's pass lines, and
    the frame intervals;
-2. sends --keys key presses, Right and Left in turn, with xdotool (real X key events through XTEST) every
-   --key-gap-ms, and for each key finds in the log the time the main thread received it, the time the program took
+2. sends --keys key presses, Right and Left in turn, as real X key events through XTEST (tests/window/x11_client.py,
+   each stamped just before it is sent) every --key-gap-ms, and for each key finds in the log the time the main
+   thread received it and put it in the key queue (so also the time from the key event to the queue), the time the
+   program took
    it (with the screen's change count then) and the first presented frame whose change count shows the whole status
    message: every message is six characters, six changes after the key was taken, and nothing else is drawn between
    the key reading and the message. The key-to-frame times are reported as a distribution against one refresh;
 3. ends the program with Enter (the tune, then the end) and reports the audio callback's work from the log.
 
 With --no-log the program runs without the log: only the threads' shares of a core are measured (the program's
-thread taken as the busiest one besides the main thread), to compare with a run with the log.
+thread taken as the busiest one besides the main thread), to compare with a run with the log. --frame-cost-ms makes
+every presented frame that much slower (the backend's test setting WORM_TEST_FRAME_COST_MS), to measure the input
+path while frames take longer than a refresh.
 
-Needs Python 3 alone, Xvfb and xdotool (it uses tests/window/window_harness.py to run the X server and the program).
+Needs Python 3 alone, Xvfb and xdotool (it uses tests/window/window_harness.py to run the X server and the program,
+and libXtst through tests/window/x11_client.py for the keys).
 Exit status 0 when everything was measured, 1 when something could not be, 77 when Xvfb is missing.
 """
 
@@ -135,9 +140,9 @@ def present_durations_ms(log, start_ns, end_ns):
     return [(t - start) / 1e6 for t, start, _ in log.frames if start_ns <= t <= end_ns]
 
 
-def key_latencies(log, batch_start_ns, key_count):
+def key_latencies(log, batch_start_ns, key_count, sent_ns):
     """For each key of the batch: (received -> taken, taken -> frame, received -> frame, first frame with any of
-    the message -> frame with all of it, taken -> start of the frame that shows it) in ms."""
+    the message -> frame with all of it, taken -> start of the frame that shows it, sent -> received) in ms."""
     keys = [t for t, queued in log.keys if t >= batch_start_ns and queued == 1][:key_count]
     takes = [(t, changes) for t, changes in log.takes if t >= batch_start_ns][:key_count]
     if len(keys) != key_count or len(takes) != key_count:
@@ -161,7 +166,8 @@ def key_latencies(log, batch_start_ns, key_count):
             raise harness.CheckFailed(f"key {number}: no presented frame shows its message")
         shown = frame_times[whole]
         results.append(((taken - received) / 1e6, (shown - taken) / 1e6, (shown - received) / 1e6,
-                        (shown - frame_times[first]) / 1e6, (frame_starts[whole] - taken) / 1e6))
+                        (shown - frame_times[first]) / 1e6, (frame_starts[whole] - taken) / 1e6,
+                        (received - sent_ns[number]) / 1e6))
     return results
 
 
@@ -191,10 +197,13 @@ def measure(options):
         if options.render_driver == "software":
             # Without this SDL puts OpenGL behind the window's framebuffer, and the frames still go through it.
             extra_env["SDL_FRAMEBUFFER_ACCELERATION"] = "0"
+    if options.frame_cost_ms:
+        extra_env["WORM_TEST_FRAME_COST_MS"] = str(options.frame_cost_ms)
     if options.sound == "disk":
         extra_env.update({"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": os.path.join(artifacts, "sound.raw")})
     report = {"program": os.path.basename(options.program), "cpu": cpu_model(), "nproc": os.cpu_count(),
-              "render_driver": options.render_driver or "SDL's default", "load_before": load_average()}
+              "render_driver": options.render_driver or "SDL's default", "load_before": load_average(),
+              "frame_cost_ms": options.frame_cost_ms}
 
     with harness.XServer(artifacts=artifacts) as server:
         with server.run([options.program], extra_env=extra_env, name="run") as run:
@@ -214,11 +223,16 @@ def measure(options):
             seconds = (quiet_end - quiet_start) / 1e9
 
             batch_start = time.monotonic_ns()
+            sent = []
             if options.keys > 0 and not options.no_log:
-                names = ["Right" if number % 2 == 0 else "Left" for number in range(options.keys)]
                 run.focus(window)
-                server.tool("xdotool", "key", "--delay", str(options.key_gap_ms), *names,
-                            timeout=options.keys * options.key_gap_ms / 1000.0 + 60)
+                presser = harness.x11_client.KeyPresser(server.display)
+                try:
+                    for number in range(options.keys):
+                        sent.append(presser.press("Right" if number % 2 == 0 else "Left"))
+                        time.sleep(options.key_gap_ms / 1000.0)
+                finally:
+                    presser.close()
                 time.sleep(1.0)
             run.press(window, "Return")
             run.expect_exit(0, timeout_seconds=20)
@@ -255,12 +269,13 @@ def measure(options):
     report["present_ms"] = distribution(present_durations_ms(log, quiet_start, quiet_end))
 
     if options.keys > 0 and not options.no_log:
-        latencies = key_latencies(log, batch_start, options.keys)
+        latencies = key_latencies(log, batch_start, options.keys, sent)
         report["key_to_frame_ms"] = distribution([row[2] for row in latencies])
         report["key_to_take_ms"] = distribution([row[0] for row in latencies])
         report["take_to_frame_ms"] = distribution([row[1] for row in latencies])
         report["take_to_frame_start_ms"] = distribution([row[4] for row in latencies])
         report["keys_with_a_partial_frame"] = sum(1 for row in latencies if row[3] > 0)
+        report["sent_to_queue_ms"] = distribution([row[5] for row in latencies])
 
     for kind, (buffers, samples, work_ns, max_ns) in log.audio.items():
         sound_seconds = samples / 48000.0
@@ -278,7 +293,8 @@ def print_report(report):
     print(f"    share of one core: main thread {100 * share['main']:.1f} %, program thread "
           f"{100 * share['program']:.1f} %, the OpenGL rasteriser's threads (llvmpipe) "
           f"{100 * share['rasteriser']:.1f} %, other threads {100 * share['others']:.1f} % "
-          f"(renderer: {report['render_driver']})")
+          f"(renderer: {report['render_driver']}"
+          f"{', every frame slowed by %d ms' % report['frame_cost_ms'] if report['frame_cost_ms'] else ''})")
     if "passes_per_second" not in report:
         print(f"  run without the measuring log; log and screenshots: {report['artifacts']}")
         return
@@ -291,6 +307,7 @@ def print_report(report):
     if "key_to_frame_ms" in report:
         print(f"  key event to the first presented frame with the whole status message: "
               f"{format_distribution(report['key_to_frame_ms'])}; one refresh is {REFRESH_FLOOR_MS:.1f} ms")
+        print(f"    key event sent -> in the key queue: {format_distribution(report['sent_to_queue_ms'])}")
         print(f"    received -> taken by the program: {format_distribution(report['key_to_take_ms'])}")
         print(f"    taken -> presented: {format_distribution(report['take_to_frame_ms'])}")
         print(f"    taken -> start of that frame: {format_distribution(report['take_to_frame_start_ms'])}")
@@ -315,6 +332,8 @@ def main(argv):
                         help="SDL's disk audio driver (the default), or whatever SDL finds")
     parser.add_argument("--render-driver", help="SDL_RENDER_DRIVER for the run; SDL's default when not given. "
                         "software also sets SDL_FRAMEBUFFER_ACCELERATION=0, so that no OpenGL is used at all")
+    parser.add_argument("--frame-cost-ms", type=int, default=0, help="milliseconds added to every presented frame "
+                        "(WORM_TEST_FRAME_COST_MS), for slow frames")
     parser.add_argument("--no-log", action="store_true", help="run without the measuring log: the threads' shares "
                         "of a core only")
     parser.add_argument("--artifacts", help="folder for the log, the sound file and the screenshots")
