@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <system_error>
+#include <version>  // the library's feature macros
 
 #if defined(__cpp_lib_bit_cast)
 #include <bit>
