@@ -10,7 +10,6 @@
 namespace platform {
 namespace {
 
-constexpr std::size_t kHeaderBytes = 44;
 constexpr std::uint16_t kBitsPerSample = 16;
 constexpr std::uint16_t kBytesPerSample = kBitsPerSample / 8;
 constexpr std::uint16_t kChannels = 1;
@@ -24,6 +23,7 @@ public:
             bytes_.push_back(static_cast<unsigned char>(fourCharacters[i]));
         }
     }
+    void byte(unsigned char value) { bytes_.push_back(value); }
     void u16(std::uint16_t value) {
         bytes_.push_back(static_cast<unsigned char>(value & 0xFFU));
         bytes_.push_back(static_cast<unsigned char>(value >> 8));
@@ -57,20 +57,10 @@ void removeTruncatedFile(const std::filesystem::path& path) {
 
 }  // namespace
 
-WavWriteResult writeWavFile(const std::filesystem::path& path, std::span<const std::int16_t> samples,
-                            std::uint32_t sampleRateHz) {
-    constexpr std::uint64_t kMaxDataBytes = std::numeric_limits<std::uint32_t>::max() - (kHeaderBytes - 8);
-    const std::uint64_t dataBytes = std::uint64_t{samples.size()} * kBytesPerSample;
-    if (dataBytes > kMaxDataBytes) {
-        return failure(path, "too many samples for a WAV file (" + std::to_string(samples.size()) + ")");
-    }
-    if (sampleRateHz == 0 || sampleRateHz > std::numeric_limits<std::uint32_t>::max() / kBytesPerSample) {
-        return failure(path, "unusable sample rate " + std::to_string(sampleRateHz) + " Hz");
-    }
-
+std::array<unsigned char, kWavHeaderBytes> wavHeader(std::uint32_t dataBytes, std::uint32_t sampleRateHz) {
     LittleEndianBytes header;
     header.text("RIFF");
-    header.u32(static_cast<std::uint32_t>(dataBytes + kHeaderBytes - 8));
+    header.u32(dataBytes + static_cast<std::uint32_t>(kWavHeaderBytes - 8));
     header.text("WAVE");
     header.text("fmt ");
     header.u32(16);
@@ -81,7 +71,25 @@ WavWriteResult writeWavFile(const std::filesystem::path& path, std::span<const s
     header.u16(kBytesPerSample * kChannels);
     header.u16(kBitsPerSample);
     header.text("data");
-    header.u32(static_cast<std::uint32_t>(dataBytes));
+    header.u32(dataBytes);
+
+    std::array<unsigned char, kWavHeaderBytes> bytes{};
+    std::copy(header.bytes().begin(), header.bytes().end(), bytes.begin());
+    return bytes;
+}
+
+WavWriteResult writeWavFile(const std::filesystem::path& path, std::span<const std::int16_t> samples,
+                            std::uint32_t sampleRateHz) {
+    const std::uint64_t dataBytes = std::uint64_t{samples.size()} * kBytesPerSample;
+    if (dataBytes > kWavMaxDataBytes) {
+        return failure(path, "too many samples for a WAV file (" + std::to_string(samples.size()) + ")");
+    }
+    if (sampleRateHz == 0 || sampleRateHz > std::numeric_limits<std::uint32_t>::max() / kBytesPerSample) {
+        return failure(path, "unusable sample rate " + std::to_string(sampleRateHz) + " Hz");
+    }
+
+    LittleEndianBytes header;
+    for (const unsigned char byte : wavHeader(static_cast<std::uint32_t>(dataBytes), sampleRateHz)) header.byte(byte);
 
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {

@@ -12,6 +12,58 @@
 
 namespace platform::virt {
 
+namespace {
+
+std::vector<png_byte> rgbRows(const IndexedPixels& pixels) {
+    std::vector<png_byte> rows(static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 3);
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        const Rgb& rgb = kPalette[pixels[i] & 0x0Fu];
+        rows[3 * i] = rgb.red;
+        rows[3 * i + 1] = rgb.green;
+        rows[3 * i + 2] = rgb.blue;
+    }
+    return rows;
+}
+
+// Called by libpng; a failed write jumps back out through png_error, so nothing here may need a destructor.
+void writeToStream(png_structp png, png_bytep bytes, png_size_t size) {
+    auto* out = static_cast<std::ostream*>(png_get_io_ptr(png));
+    if (!out->write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size))) png_error(png, "write");
+}
+
+void flushNothing(png_structp) {}
+
+// The caller says what failed; libpng's own report on standard error would only repeat it.
+[[noreturn]] void jumpBack(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void ignoreWarning(png_structp, png_const_charp) {}
+
+}  // namespace
+
+std::string writeScreenPng(const IndexedPixels& pixels, std::ostream& out) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, jumpBack, ignoreWarning);
+    png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
+    if (png == nullptr || info == nullptr) {
+        png_destroy_write_struct(&png, &info);
+        return "out of memory";
+    }
+    std::vector<png_byte> rows = rgbRows(pixels);
+    std::vector<png_bytep> rowPointers(kScreenHeight);
+    for (std::size_t y = 0; y < rowPointers.size(); ++y) rowPointers[y] = rows.data() + y * kScreenWidth * 3;
+
+    // libpng reports errors by longjmp; nothing with a destructor lives between here and the jump target.
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return out ? "PNG encoding failed" : "the write failed";
+    }
+    png_set_write_fn(png, &out, writeToStream, flushNothing);
+    png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_write_image(png, rowPointers.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return {};
+}
 
 std::string writeScreenPng(const IndexedPixels& pixels, const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -25,13 +77,7 @@ std::string writeScreenPng(const IndexedPixels& pixels, const std::string& path)
         return "cannot write " + path + ": out of memory";
     }
 
-    std::vector<png_byte> rows(static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 3);
-    for (std::size_t i = 0; i < pixels.size(); ++i) {
-        const Rgb& rgb = kPalette[pixels[i] & 0x0Fu];
-        rows[3 * i] = rgb.red;
-        rows[3 * i + 1] = rgb.green;
-        rows[3 * i + 2] = rgb.blue;
-    }
+    std::vector<png_byte> rows = rgbRows(pixels);
     std::vector<png_bytep> rowPointers(kScreenHeight);
     for (std::size_t y = 0; y < rowPointers.size(); ++y) rowPointers[y] = rows.data() + y * kScreenWidth * 3;
 

@@ -1,6 +1,7 @@
 // Writes the indexed screen as an 8-bit RGB PNG in the palette's colours.
 #pragma once
 
+#include <ostream>
 #include <string>
 
 #include "platform/screen_buffer.h"
@@ -9,6 +10,8 @@ namespace platform::virt {
 
 // Returns an empty string on success, else what went wrong.
 [[nodiscard]] std::string writeScreenPng(const IndexedPixels& pixels, const std::string& path);
+// The same bytes into a stream; on failure (the stream went bad, too) returns what went wrong, without a name.
+[[nodiscard]] std::string writeScreenPng(const IndexedPixels& pixels, std::ostream& out);
 
 // Reads a 640x480 PNG back into colour numbers. Fails (with the reason in `error`) when the file cannot be read,
 // has another size, or holds a colour that is not in the palette.

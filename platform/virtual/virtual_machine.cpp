@@ -50,11 +50,21 @@ bool VirtualMachine::takeBreakRequest() {
 
 std::uint64_t VirtualMachine::readTimeOfDayUnits() {
     const std::uint64_t timeOfDay = (settings_.startTimeOfDayUnits + nowUnits_) % kUnitsPerDay;
-    advanceTo(nowUnits_ + settings_.readCostUnits);
+    spendUnits(settings_.readCostUnits);
     return timeOfDay;
 }
 
-void VirtualMachine::countEmpty(std::uint32_t counts) { advanceTo(nowUnits_ + counts * settings_.countCostUnits); }
+void VirtualMachine::countEmpty(std::uint32_t counts) {
+    // A count cost near its largest would overflow: the cost then counts as endless.
+    const std::uint64_t cost =
+        counts > kNoLimit / settings_.countCostUnits ? kNoLimit : counts * settings_.countCostUnits;
+    spendUnits(cost);
+}
+
+void VirtualMachine::spendUnits(std::uint64_t costUnits) {
+    const std::uint64_t leftUnits = settings_.untilUnits - std::min(nowUnits_, settings_.untilUnits);
+    advanceTo(nowUnits_ + std::min(costUnits, leftUnits));
+}
 
 void VirtualMachine::waitUntil(std::uint64_t targetUnits) {
     if (targetUnits >= settings_.untilUnits) {

@@ -3,7 +3,8 @@
 //
 // Virtual time counts timer units (1/1193180 s) since the run began. Reading the clock costs `readCostUnits` after
 // the reading is taken, one empty count of the delay `countCostUnits`; nothing else costs time. Waits jump straight
-// to the next event (a music tick, a scripted key, the time limit).
+// to the next event (a music tick, a scripted key, the time limit). Time never passes the limit: a call whose cost
+// would carry it further ends at the limit, and the run stops at the start of the next call.
 #pragma once
 
 #include <cstdint>
@@ -38,7 +39,7 @@ struct VirtualMachineSettings {
     std::uint64_t startTimeOfDayUnits = 12 * 3600 * kUnitsPerSecond;  // 12:00:00.00
     std::uint64_t readCostUnits = 30;
     std::uint64_t countCostUnits = 1;
-    // The run stops (VirtualTimeLimitReached) at the first call or wait at or after this time.
+    // The run stops (VirtualTimeLimitReached) at the first call or wait at this time, which it never passes.
     std::uint64_t untilUnits = kNoLimit;
     std::vector<ScriptedKey> keys;  // in time order
     // From this time on the program is asked to end from outside, as when its window is closed.
@@ -87,6 +88,9 @@ public:
 
     // Called at the start of every console call with the virtual time, before the time limit is checked.
     void setCallStartObserver(std::function<void(std::uint64_t nowUnits)> observer) { callStartObserver_ = std::move(observer); }
+    // Hands every tone event to `observer` as it happens instead of keeping it in toneLog(), so that a long run's
+    // sound needs no memory.
+    void setToneObserver(std::function<void(const ToneEvent&)> observer) { tones_.observer = std::move(observer); }
     // Whether diagnostics are also written to standard error (off by default, for tests).
     void setEchoDiagnostics(bool echo) { echoDiagnostics_ = echo; }
 
@@ -98,12 +102,20 @@ private:
     class LoggingToneOutput final : public ToneOutput {
     public:
         explicit LoggingToneOutput(const std::uint64_t& now) : now_(now) {}
-        void setToneDivisor(std::uint16_t divisor) override { log.push_back({now_, ToneEvent::Kind::Divisor, divisor}); }
-        void speakerOn() override { log.push_back({now_, ToneEvent::Kind::SpeakerOn, 0}); }
-        void speakerOff() override { log.push_back({now_, ToneEvent::Kind::SpeakerOff, 0}); }
+        void setToneDivisor(std::uint16_t divisor) override { add({now_, ToneEvent::Kind::Divisor, divisor}); }
+        void speakerOn() override { add({now_, ToneEvent::Kind::SpeakerOn, 0}); }
+        void speakerOff() override { add({now_, ToneEvent::Kind::SpeakerOff, 0}); }
         std::vector<ToneEvent> log;
+        std::function<void(const ToneEvent&)> observer;
 
     private:
+        void add(const ToneEvent& event) {
+            if (observer) {
+                observer(event);
+            } else {
+                log.push_back(event);
+            }
+        }
         const std::uint64_t& now_;
     };
 
@@ -113,6 +125,8 @@ private:
     void deliverDueKeys();
     // Advances to `targetUnits`, or to the limit and out of the run when the target lies at or beyond it.
     void waitUntil(std::uint64_t targetUnits);
+    // Advances by the cost of a call, or to the limit when the cost would carry time beyond it.
+    void spendUnits(std::uint64_t costUnits);
 
     VirtualMachineSettings settings_;
     ScreenBuffer screen_;

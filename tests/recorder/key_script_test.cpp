@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "tools/wormsim/key_script.h"
 
@@ -20,8 +24,7 @@ TEST(Seconds, AreConvertedToRoundedUnits) {
 }
 
 TEST(KeyScript, ReadsTimesAndKeysSkippingBlanksAndComments) {
-    std::istringstream in("# a comment\n\n1 Right\n1.5 +\n2 Ctrl+Break\n2 F11\n3 Shift+a\n");
-    const auto script = parseKeyScript(in);
+    const auto script = parseKeyScript("# a comment\n\n1 Right\r\n1.5 +\n2 Ctrl+Break\n2 F11\n3 Shift+a");
     ASSERT_EQ(script.error, "");
     ASSERT_EQ(script.keys.size(), 5u);
     EXPECT_EQ(script.keys[0].atUnits, 1193180u);
@@ -40,11 +43,45 @@ TEST(KeyScript, ABadLineIsAnErrorThatNamesIt) {
     for (const Case& c : {Case{"1 Left\n0.5 Right\n", "line 2: "}, Case{"1 Left\nRight\n", "line 2: "},
                           Case{"x Left\n", "line 1: "}, Case{"# c\n1 Shift+1\n", "line 2: "},
                           Case{"1 Nokey\n", "line 1: "}, Case{"1 Ctrl+Ctrl+a\n", "line 1: "}}) {
-        std::istringstream in(c.script);
-        const auto script = parseKeyScript(in);
+        const auto script = parseKeyScript(c.script);
         EXPECT_TRUE(script.keys.empty()) << c.script;
         EXPECT_EQ(script.error.rfind(c.prefix, 0), 0u) << c.script << " -> " << script.error;
     }
+}
+
+TEST(KeyScript, ALineIsAtMostTheLimitAndItsQuoteShowsOnlyItsStartInPrintableBytes) {
+    EXPECT_EQ(parseKeyScript("# " + std::string(recorder::kMaxKeyScriptLineBytes - 2, 'c') + "\r\n1 Up\n").error, "");
+    const auto overLimit = parseKeyScript("0.5 x\n#" + std::string(recorder::kMaxKeyScriptLineBytes, 'c') + "\n");
+    EXPECT_EQ(overLimit.error, "line 2: longer than 256 bytes (\"#" + std::string(39, 'c') + "\"...)");
+    EXPECT_TRUE(overLimit.keys.empty());
+    // Without a newline at all, and cut anywhere: refused all the same.
+    EXPECT_EQ(parseKeyScript(std::string(100000, '1')).error.rfind("line 1: longer than 256 bytes (\"1111", 0), 0u);
+
+    struct Case {
+        std::string line;
+        const char* error;
+    };
+    for (const Case& c : {Case{"1 \x1b[2J", "line 1: a byte outside 0x20 to 0x7E (\"1 \\x1b[2J\")"},
+                          Case{std::string("1\0 a", 4), "line 1: a byte outside 0x20 to 0x7E (\"1\\x00 a\")"},
+                          Case{"1\tRight", "line 1: a byte outside 0x20 to 0x7E (\"1\\x09Right\")"},
+                          Case{"1 \"Sideways\\", "line 1: key name \"\"Sideways\\\": unknown key \"\"Sideways\\\""}}) {
+        EXPECT_EQ(parseKeyScript(c.line + "\n").error.substr(0, std::string(c.error).size()), c.error) << c.line;
+    }
+}
+
+TEST(KeyScript, AFileIsReadInBlocksWithTheSameResultAsTheWholeText) {
+    // Long enough that lines cross the reader's block boundaries.
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += std::to_string(i / 10) + "." + std::to_string(i % 10) + " Right\n";
+    const auto path = std::filesystem::temp_directory_path() / ("key_script_test_" + std::to_string(::getpid()));
+    std::ofstream(path) << text;
+    const auto read = recorder::readKeyScript(path.string());
+    std::filesystem::remove(path);
+    ASSERT_EQ(read.error, "");
+    const auto parsed = parseKeyScript(text);
+    ASSERT_EQ(read.keys.size(), 20000u);
+    ASSERT_EQ(parsed.keys.size(), read.keys.size());
+    for (std::size_t i = 0; i < read.keys.size(); ++i) EXPECT_EQ(read.keys[i].atUnits, parsed.keys[i].atUnits) << i;
 }
 
 }  // namespace

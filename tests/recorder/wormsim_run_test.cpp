@@ -1,59 +1,15 @@
 // Runs the built recorder as a user would, and checks its outputs.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
+
+#include "tests/recorder/wormsim_fixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct CommandResult {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-class Wormsim : public testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("wormsim_test_" + std::to_string(::getpid()) + "_" +
-                                            testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
-
-    static std::string readFile(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        return buffer.str();
-    }
-
-    CommandResult run(const std::string& arguments) const {
-        const std::string command = std::string(WORMSIM_PATH) + " " + arguments + " >" + path("out") + " 2>" + path("err");
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(path("out")), readFile(path("err"))};
-    }
-
-    static std::vector<std::string> lines(const std::string& text) {
-        std::vector<std::string> result;
-        std::istringstream in(text);
-        for (std::string line; std::getline(in, line);) result.push_back(line);
-        return result;
-    }
-
-    fs::path dir_;
-};
+using recorder_test::CommandResult;
+using recorder_test::Wormsim;
 
 TEST_F(Wormsim, TracesTheProgramsCallsAndEndsAtTheLimit) {
     const CommandResult r = run("--program worm --until 2 --trace " + path("trace") + " --png " + path("screen.png"));
@@ -63,11 +19,8 @@ TEST_F(Wormsim, TracesTheProgramsCallsAndEndsAtTheLimit) {
     EXPECT_EQ(trace[0], "0 setScreenMode 12");
     EXPECT_EQ(trace[1], "0 clockSeconds = 43200.0");
     EXPECT_EQ(trace[2], "30 clockSeconds = 43200.0");
-    // The run stops at the first call at or after the limit, 2 s = 2386360 units.
-    const std::string& last = trace.back();
-    ASSERT_EQ(last.substr(last.find(' ')), " until");
-    EXPECT_GE(std::stoull(last), 2386360u);
-    EXPECT_LT(std::stoull(last), 2386360u + 30u);
+    // The run stops at the limit, 2 s = 2386360 units, which the last clock reading before it would have passed.
+    EXPECT_EQ(trace.back(), "2386360 until");
     // The tune at the start, then the title; the seed is the clock reading after it, at 12:00:01.6 or so.
     EXPECT_NE(readFile(path("trace")).find(" playMusic \"l21o4c+<b-a>ga-cd\"\n"), std::string::npos);
     EXPECT_NE(readFile(path("trace")).find(" seedRandom 43201.55"), std::string::npos);
@@ -98,7 +51,8 @@ TEST_F(Wormsim, TimedScreenshotsShowTheScreenAtTheirTime) {
 TEST_F(Wormsim, UsageErrorsGiveAReasonTheUsageAndStatusTwo) {
     for (const char* arguments : {"", "--program", "--program worm --until soon", "--program worm --bogus 1",
                                   "--program worm --read-cost 0", "--program worm --start 25:00:00.00",
-                                  "--program nosuch"}) {
+                                  "--program nosuch", "--program=nosuch", "--program worm stray", "--help=yes",
+                                  "--program worm --keys=", "--program worm --until=-1"}) {
         const CommandResult r = run(arguments);
         EXPECT_EQ(r.status, 2) << arguments;
         EXPECT_NE(r.err.find("wormsim: "), std::string::npos) << arguments;
@@ -117,12 +71,14 @@ TEST_F(Wormsim, ABadKeyScriptNamesItsLine) {
 }
 
 TEST_F(Wormsim, AnOutputItCannotWriteIsAClearErrorWithStatusOne) {
-    const CommandResult trace = run("--program worm --until 1 --trace " + path("no/such/dir/trace"));
-    EXPECT_EQ(trace.status, 1);
-    EXPECT_NE(trace.err.find("cannot write"), std::string::npos) << trace.err;
-    const CommandResult png = run("--program worm --until 1 --png " + path("no/such/dir/screen.png"));
-    EXPECT_EQ(png.status, 1);
-    EXPECT_NE(png.err.find("cannot write"), std::string::npos) << png.err;
+    for (const char* option : {"--trace", "--png", "--tones", "--wav", "--png-at 0.5="}) {
+        const std::string target = path("no/such/dir/out");
+        const std::string separator = std::string(option).back() == '=' ? "" : " ";
+        const CommandResult r = run("--program worm --until 1 " + std::string(option) + separator + target);
+        EXPECT_EQ(r.status, 1) << option;
+        EXPECT_NE(r.err.find("cannot write the "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(target + ": No such file or directory"), std::string::npos) << r.err;
+    }
 }
 
 TEST_F(Wormsim, TheStartTimeAndCostsAreUsed) {

@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "--version") return recorder::runRecorder(argc, argv, recorder::kFrontBuild);
         if (arg == "--program" && i + 1 < argc) program = argv[i + 1];
+        if (arg.starts_with("--program=")) program = arg.substr(arg.find('=') + 1);
     }
     bool known = false;
     for (const auto name : kPrograms) known = known || name == program;

@@ -1,7 +1,12 @@
 #include "tools/wormsim/key_script.h"
 
-#include <cmath>
-#include <limits>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "tools/wormsim/trace_format.h"
 
 namespace recorder {
 
@@ -35,31 +40,134 @@ std::optional<std::uint64_t> parseSecondsAsUnits(std::string_view text) {
     return whole * units + rounded;
 }
 
-KeyScriptParse parseKeyScript(std::istream& in) {
-    KeyScriptParse result;
-    std::string line;
-    std::uint64_t previousUnits = 0;
-    for (std::size_t number = 1; std::getline(in, line); ++number) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line.front() == '#') continue;
-        const auto fail = [&](const std::string& why) {
-            result.keys.clear();
-            result.error = "line " + std::to_string(number) + ": " + why + " (\"" + line + "\")";
-            return result;
-        };
-        const std::size_t space = line.find(' ');
-        if (space == std::string::npos) return fail("expected a time in seconds, a space and a key name");
-        const auto units = parseSecondsAsUnits(std::string_view(line).substr(0, space));
-        if (!units) return fail("the time is not a number of seconds");
-        if (*units < previousUnits) return fail("the time is earlier than the line before");
-        previousUnits = *units;
-        const auto parsed = platform::parseKeyName(std::string_view(line).substr(space + 1));
-        if (!parsed.stroke) return fail(parsed.error);
-        const platform::KeyEffect effect = platform::effectOf(*parsed.stroke);
-        if (effect.kind == platform::KeyEffect::Kind::Nothing) return fail("a PC keyboard gives no code for this key");
-        result.keys.push_back({*units, effect});
+namespace {
+
+constexpr std::size_t kQuotedBytes = 40;
+
+// The start of a line for a message, in the trace's quoting, so that no byte of it can upset a terminal.
+std::string quotedStart(std::string_view line) {
+    return quoteBytes(line.substr(0, kQuotedBytes)) + (line.size() > kQuotedBytes ? "..." : "");
+}
+
+// Takes the script in pieces of any size and parses it line by line, holding at most one line.
+class KeyScriptParser {
+public:
+    // False once the script is refused (result.error).
+    bool feed(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const std::size_t newline = bytes.find('\n');
+            const std::string_view piece = bytes.substr(0, newline);
+            // One byte more than the limit, for the '\r' of a line ending in "\r\n".
+            if (partial_.size() + piece.size() > kMaxKeyScriptLineBytes + 1) {
+                partial_.append(piece.substr(0, kQuotedBytes + 1));
+                return fail(number_ + 1, partial_,
+                            "longer than " + std::to_string(kMaxKeyScriptLineBytes) + " bytes");
+            }
+            partial_.append(piece);
+            if (newline == std::string_view::npos) return true;
+            bytes.remove_prefix(newline + 1);
+            if (!takeLine()) return false;
+        }
+        return true;
     }
-    return result;
+    // The last line, when the script does not end in a newline.
+    bool finish() { return partial_.empty() || takeLine(); }
+
+    KeyScriptParse result;
+
+private:
+    bool takeLine() {
+        std::string line = std::move(partial_);
+        partial_.clear();
+        ++number_;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() > kMaxKeyScriptLineBytes)
+            return fail(number_, line, "longer than " + std::to_string(kMaxKeyScriptLineBytes) + " bytes");
+        for (const char c : line) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x20 || byte > 0x7E) return fail(number_, line, "a byte outside 0x20 to 0x7E");
+        }
+        if (line.empty() || line.front() == '#') return true;
+        const std::size_t space = line.find(' ');
+        if (space == std::string::npos)
+            return fail(number_, line, "expected a time in seconds, a space and a key name");
+        const auto units = parseSecondsAsUnits(std::string_view(line).substr(0, space));
+        if (!units) return fail(number_, line, "the time is not a number of seconds");
+        if (*units < previousUnits_) return fail(number_, line, "the time is earlier than the line before");
+        previousUnits_ = *units;
+        const auto parsed = platform::parseKeyName(std::string_view(line).substr(space + 1));
+        if (!parsed.stroke) return fail(number_, line, parsed.error);
+        const platform::KeyEffect effect = platform::effectOf(*parsed.stroke);
+        if (effect.kind == platform::KeyEffect::Kind::Nothing)
+            return fail(number_, line, "a PC keyboard gives no code for this key");
+        result.keys.push_back({*units, effect});
+        return true;
+    }
+
+    bool fail(std::size_t number, std::string_view line, const std::string& why) {
+        result.keys.clear();
+        result.error = "line " + std::to_string(number) + ": " + why + " (" + quotedStart(line) + ")";
+        return false;
+    }
+
+    std::string partial_;
+    std::size_t number_ = 0;
+    std::uint64_t previousUnits_ = 0;
+};
+
+}  // namespace
+
+KeyScriptParse parseKeyScript(std::string_view text) {
+    KeyScriptParser parser;
+    if (parser.feed(text)) static_cast<void>(parser.finish());
+    return std::move(parser.result);
+}
+
+KeyScriptParse parseKeyScript(std::istream& in) {
+    KeyScriptParser parser;
+    std::vector<char> block(64 * 1024);
+    bool refused = false;
+    while (!refused && in) {
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        refused = !parser.feed({block.data(), static_cast<std::size_t>(in.gcount())});
+    }
+    if (!refused) static_cast<void>(parser.finish());
+    return std::move(parser.result);
+}
+
+KeyScriptRead readKeyScript(const std::string& path) {
+    KeyScriptRead read;
+    const auto cannotRead = [&](int error) {
+        read.error = "cannot read the key script " + path + ": " + std::strerror(error);
+        read.status = 1;
+        return std::move(read);
+    };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return cannotRead(errno);
+    KeyScriptParser parser;
+    std::vector<char> block(64 * 1024);
+    for (;;) {
+        const ssize_t got = ::read(fd, block.data(), block.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            const int error = errno;
+            ::close(fd);
+            return cannotRead(error);
+        }
+        if (got == 0) {
+            static_cast<void>(parser.finish());
+            break;
+        }
+        if (!parser.feed({block.data(), static_cast<std::size_t>(got)})) break;  // refused: the rest is not read
+    }
+    ::close(fd);
+    if (!parser.result.error.empty()) {
+        read.error = path + ": " + parser.result.error;
+        read.status = 2;
+        return read;
+    }
+    read.keys = std::move(parser.result.keys);
+    return read;
 }
 
 }  // namespace recorder

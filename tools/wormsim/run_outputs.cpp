@@ -1,0 +1,69 @@
+#include "tools/wormsim/run_outputs.h"
+
+#include "platform/virtual/screen_png.h"
+#include "tools/wormsim/tone_log.h"
+
+namespace recorder {
+
+RunOutputs::RunOutputs(const Options& options) : options_(options) {
+    if (!options_.tracePath.empty()) trace_ = std::make_unique<OutputFile>("the trace", options_.tracePath);
+    if (!options_.tonesPath.empty()) tones_ = std::make_unique<OutputFile>("the tone log", options_.tonesPath);
+    if (!options_.wavPath.empty()) wavFile_ = std::make_unique<OutputFile>("the WAV file", options_.wavPath);
+}
+
+RunOutputs::~RunOutputs() = default;
+
+bool RunOutputs::open() {
+    for (auto* file : {trace_.get(), tones_.get(), wavFile_.get()}) {
+        if (file != nullptr && !file->open()) errors_.push_back(file->error());
+    }
+    if (!errors_.empty()) return false;
+    if (wavFile_ != nullptr) wav_ = std::make_unique<WavRecording>(*wavFile_);
+    return true;
+}
+
+std::ostream& RunOutputs::trace() { return trace_ != nullptr ? trace_->stream() : noTrace_; }
+
+void RunOutputs::addToneEvent(const platform::virt::ToneEvent& event) {
+    if (tones_ != nullptr) writeToneLogLine(tones_->stream(), event);
+    if (wav_ != nullptr) wav_->add(event);
+}
+
+void RunOutputs::atCallStart(std::uint64_t nowUnits, const platform::IndexedPixels& pixels) {
+    for (auto& png : options_.timedPngs) {
+        if (png.written || nowUnits < png.atUnits) continue;
+        png.written = true;
+        writePng(png.path, pixels);
+    }
+}
+
+bool RunOutputs::finish(std::uint64_t endUnits, const platform::IndexedPixels& pixels) {
+    for (auto& png : options_.timedPngs) {
+        if (png.written) continue;
+        png.written = true;
+        writePng(png.path, pixels);
+    }
+    if (!options_.pngPath.empty()) writePng(options_.pngPath, pixels);
+    if (wav_ != nullptr) wav_->finish(endUnits);
+    commit(tones_);
+    commit(wavFile_);
+    commit(trace_);
+    return errors_.empty();
+}
+
+void RunOutputs::writePng(const std::string& path, const platform::IndexedPixels& pixels) {
+    auto file = std::make_unique<OutputFile>("the PNG", path);
+    if (!file->open()) {
+        errors_.push_back(file->error());
+        return;
+    }
+    const std::string error = platform::virt::writeScreenPng(pixels, file->stream());
+    if (!error.empty() && file->stream()) file->fail(error);  // else the stream's own failure says why
+    commit(file);
+}
+
+void RunOutputs::commit(std::unique_ptr<OutputFile>& file) {
+    if (file != nullptr && !file->commit()) errors_.push_back(file->error());
+}
+
+}  // namespace recorder

@@ -1,0 +1,50 @@
+#include "tools/wormsim/same_file.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <optional>
+
+namespace recorder {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<struct stat> statusOf(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+    return status;
+}
+
+std::string normalised(const std::string& path) {
+    std::error_code error;
+    const fs::path absolute = fs::absolute(whereLinksLead(path), error);
+    if (error) return path;
+    const fs::path canonical = fs::weakly_canonical(absolute, error);
+    return (error ? absolute.lexically_normal() : canonical).string();
+}
+
+}  // namespace
+
+std::string whereLinksLead(const std::string& path) {
+    fs::path at = path;
+    for (int hop = 0; hop < 40; ++hop) {  // the system's own limit on links followed
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(at, error))) break;
+        const fs::path target = fs::read_symlink(at, error);
+        if (error) break;
+        at = target.is_absolute() ? target : at.parent_path() / target;
+    }
+    return at.string();
+}
+
+bool namesSameFile(const std::string& first, const std::string& second) {
+    const auto a = statusOf(first);
+    const auto b = statusOf(second);
+    if (a && b) return S_ISREG(a->st_mode) && a->st_dev == b->st_dev && a->st_ino == b->st_ino;
+    if (a || b) return false;  // one file exists and the other does not
+    return normalised(first) == normalised(second);
+}
+
+}  // namespace recorder

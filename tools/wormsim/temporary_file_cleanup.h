@@ -1,0 +1,28 @@
+// Removes the temporary files of outputs still being written when a signal ends the recorder (Ctrl+C, a closed
+// terminal, kill, a pipe whose reader went away), so that an interrupted run leaves no partial file behind either.
+#pragma once
+
+#include <signal.h>
+
+namespace recorder {
+
+// While one lives, the signals that would remove the files wait: a file created and noted under it is never left
+// behind by a signal that comes in between.
+class SignalsHeld {
+public:
+    SignalsHeld();
+    ~SignalsHeld();
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t previous_;
+};
+
+// Notes a temporary file to remove should a signal end the process; false when too many are noted already (the
+// file is then only removed on the ordinary paths).
+bool removeOnSignal(const char* path);
+// Forgets a noted file: it has been renamed into place or removed.
+void keepOnSignal(const char* path);
+
+}  // namespace recorder
