@@ -273,6 +273,10 @@ class KeyNames(WebProgramTest):
                            " push(name, at); }; })()")
         for (key, code, modifiers, virtual_code), expected in self.CASES:
             with self.subTest(key=key, code=code, modifiers=modifiers):
+                # A break key may have ended the run (the second variant's at its next status message): start anew.
+                if not self.page.evaluate("wormTest.running"):
+                    self.page.press("x")
+                    self.wait_for_title()
                 self.page.evaluate("pushedNames.length = 0")
                 self.page.press_as(key, code, modifiers, virtual_code)
                 if document_fullscreen := self.page.evaluate("document.fullscreenElement !== null"):
