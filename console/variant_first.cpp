@@ -1,7 +1,6 @@
 // The first variant of the console.
-#include <bit>
-
 #include "console/music/music_variant.h"
+#include "console/portable_numbers.h"
 #include "console/variant.h"
 #include "platform/time_units.h"
 
@@ -24,7 +23,7 @@ public:
     }
 
     void seedRandomState(std::uint32_t& randomState, double seed) const override {
-        const auto bits = std::bit_cast<std::uint64_t>(seed);
+        const auto bits = portable::bitsOf(seed);
         const auto w3 = static_cast<std::uint32_t>((bits >> 48) & 0xFFFFu);
         const auto w2 = static_cast<std::uint32_t>((bits >> 32) & 0xFFFFu);
         randomState = (randomState % 256u) + 256u * (w3 ^ w2);

@@ -1,7 +1,6 @@
 // The second variant of the console.
-#include <bit>
-
 #include "console/music/music_variant.h"
+#include "console/portable_numbers.h"
 #include "console/variant.h"
 #include "platform/time_units.h"
 
@@ -27,7 +26,7 @@ public:
 
     void seedRandomState(std::uint32_t& randomState, double seed) const override {
         // Every bit of the seed counts, so each clock reading starts its own sequence.
-        const auto bits = std::bit_cast<std::uint64_t>(seed);
+        const auto bits = portable::bitsOf(seed);
         randomState = static_cast<std::uint32_t>(bits ^ (bits >> 32)) ^ 0x5DEECE66u;
     }
 
