@@ -13,7 +13,7 @@ namespace {
 
 void circle(benchmark::State& state) {
     platform::virt::VirtualMachine machine({});
-    console::Console console(machine, "WORM");
+    console::Console console(machine, console::firstVariant(), "WORM");
     console.setScreenMode(12);
     const auto radius = static_cast<float>(state.range(0));
     std::int16_t colour = 0;
@@ -27,7 +27,7 @@ BENCHMARK(circle)->Arg(5)->Arg(40);
 // One pass of the main loop without its delay: the step with its drawing, and a key reading that finds no key.
 void passWithoutDelay(benchmark::State& state) {
     platform::virt::VirtualMachine machine({});
-    console::Console console(machine, "WORM");
+    console::Console console(machine, console::firstVariant(), "WORM");
     console.setScreenMode(12);
     program::WormState worm;
     program::buildTrack(console, worm);
@@ -47,9 +47,9 @@ void virtualMachineRun(benchmark::State& state) {
         settings.untilUnits = untilUnits;
         settings.keys.push_back({platform::kUnitsPerSecond / 10, {platform::KeyEffect::Kind::Key, {'x', 0x2D}}});
         platform::virt::VirtualMachine machine(settings);
-        console::Console console(machine, "WORM");
+        console::Console console(machine, console::firstVariant(), "WORM");
         try {
-            benchmark::DoNotOptimize(program::runToExitStatus(console));
+            benchmark::DoNotOptimize(program::runToExitStatus(console, program::dutchTexts()));
         } catch (const platform::virt::VirtualTimeLimitReached&) {
         }
     }
@@ -84,7 +84,7 @@ private:
 
 void delayTurnsOneByOne(benchmark::State& state) {
     CountingPlatform machine;
-    console::Console console(machine, "WORM");
+    console::Console console(machine, console::firstVariant(), "WORM");
     program::WormState worm;
     worm.calibrationFactor = 1000.0f;
     worm.delayCount = 10;

@@ -6,13 +6,10 @@
 
 #include "console/drawing.h"
 #include "console/program_end.h"
-#include "console/variant.h"
 
 namespace console {
 
 namespace {
-
-constexpr std::int16_t kGraphicsMode = 12;
 
 // Drawing colours 16 to 255 draw in colour 15; anything else is not a colour.
 bool isDrawingColour(std::int16_t colour) { return colour >= 0 && colour <= 255; }
@@ -26,21 +23,13 @@ std::string hex4(std::uint16_t value) {
     return text;
 }
 
-std::string_view textOf(FatalMessage message) {
-    switch (message) {
-    case FatalMessage::IllegalFunctionCall: return "Illegal function call";
-    case FatalMessage::Overflow: return "Overflow";
-    case FatalMessage::TypeMismatch: return "Type mismatch";
-    case FatalMessage::OutOfMemory: return "Out of memory";
-    }
-    return "Internal error";
-}
-
-Console::Console(platform::Platform& platform, std::string_view moduleName, unsigned processorLevel)
+Console::Console(platform::Platform& platform, const Variant& variant, std::string_view moduleName,
+                 unsigned processorLevel)
     : platform_(platform),
+      variant_(variant),
       moduleName_(moduleName),
       text_(state_, platform.screen(), [this] { beep(); }),
-      music_(static_cast<music::MusicHost&>(*this), variant::musicVariant()),
+      music_(static_cast<music::MusicHost&>(*this), variant.music()),
       processorLevel_(processorLevel) {
     music_.initMusic();
 }
@@ -54,33 +43,17 @@ void Console::enterCall() {
 
 void Console::checkProcessor() {
     processorChecked_ = true;
-    if (variant::processorSupported(processorLevel_)) return;
+    if (variant_.processorSupported(processorLevel_)) return;
     // Before anything else, and without touching the screen. A refusal is a failure: exit status 1.
-    platform_.writeDiagnostic(variant::kProcessorMessage);
+    platform_.writeDiagnostic(kProcessorMessage);
     throw ProgramEnded{1};
 }
 
-void Console::checkBreak() {
-    if (!platform_.takeBreakRequest()) return;
-    if (variant::breakRule() == variant::BreakRule::AtTextOrKeyQuietly) {
-        breakMarked_ = true;
-        return;
-    }
-    if (state_.screenMode == 0) endWithStatus(0);
-    actOnBreak();
-}
-
-void Console::endIfBreakMarked() {
-    if (!breakMarked_) return;
-    platform_.discardKeys();
-    endWithStatus(0, true);
-}
-
 void Console::endWithStatus(int exitStatus, bool letMusicFinish) {
-    if (letMusicFinish && variant::musicAtEnd() == variant::MusicAtEnd::PlayToEnd) waitForMusicToFinish();
-    if (state_.screenMode != 0) {
+    if (letMusicFinish && variant_.musicAtEnd() == MusicAtEnd::PlayToEnd) waitForMusicToFinish();
+    if (state_.screenMode != kStartDisplayMode) {
         platform_.restoreStartDisplay();
-        state_.screenMode = 0;
+        state_.screenMode = kStartDisplayMode;
     }
     music_.stopMusic();
     throw ProgramEnded{exitStatus};
@@ -98,18 +71,20 @@ void Console::blankScreen() {
 }
 
 void Console::requireGraphicsScreen(std::uint16_t operation) {
-    if (state_.screenMode != kGraphicsMode) fatalError(FatalMessage::IllegalFunctionCall, {operation, 0x0001});
+    if (state_.screenMode != kGraphicsMode)
+        fatalError(FatalMessage::IllegalFunctionCall, {operation, check::kNoGraphicsScreen});
 }
 
 // --- Screen and drawing ----------------------------------------------------------------------------------------
 
 void Console::setScreenMode(std::int16_t mode) {
     enterCall();
-    if (mode != kGraphicsMode) fatalError(FatalMessage::IllegalFunctionCall, {site::kSetScreenMode, 0x0001});
+    if (mode != kGraphicsMode)
+        fatalError(FatalMessage::IllegalFunctionCall, {site::kSetScreenMode, check::kUnknownScreenMode});
     if (state_.screenMode == kGraphicsMode) return;
     blankScreen();
     platform_.showGraphicsScreen();
-    state_.textColour = 15;
+    state_.textColour = kStartTextColour;
     state_.cursorRow = 1;
     state_.cursorColumn = 1;
     state_.screenMode = kGraphicsMode;
@@ -126,11 +101,13 @@ void Console::clearScreen() {
 void Console::drawCircle(std::int16_t x, std::int16_t y, float radius, std::int16_t colour) {
     enterCall();
     requireGraphicsScreen(site::kDrawCircle);
-    if (std::signbit(radius)) fatalError(FatalMessage::IllegalFunctionCall, {site::kDrawCircle, 0x0002});
-    if (!isDrawingColour(colour)) fatalError(FatalMessage::IllegalFunctionCall, {site::kDrawCircle, 0x0003});
+    if (std::signbit(radius))
+        fatalError(FatalMessage::IllegalFunctionCall, {site::kDrawCircle, check::kNegativeRadius});
+    if (!isDrawingColour(colour))
+        fatalError(FatalMessage::IllegalFunctionCall, {site::kDrawCircle, check::kCircleColour});
     // Whole radius, ties to the even neighbour (the default rounding mode).
     const double rounded = std::nearbyint(static_cast<double>(radius));
-    if (!(rounded < 32768.0)) fatalError(FatalMessage::Overflow, {site::kDrawCircle, 0x0004});
+    if (!(rounded < 32768.0)) fatalError(FatalMessage::Overflow, {site::kDrawCircle, check::kRadiusOverflow});
     auto& screen = platform_.screen();
     auto guard = screen.lock();
     drawCircleOutline(screen.pixels, x, y, static_cast<std::int32_t>(rounded), drawnColour(colour));
@@ -140,7 +117,8 @@ void Console::drawCircle(std::int16_t x, std::int16_t y, float radius, std::int1
 void Console::plotPoint(std::int16_t x, std::int16_t y, std::int16_t colour) {
     enterCall();
     requireGraphicsScreen(site::kPlotPoint);
-    if (!isDrawingColour(colour)) fatalError(FatalMessage::IllegalFunctionCall, {site::kPlotPoint, 0x0002});
+    if (!isDrawingColour(colour))
+        fatalError(FatalMessage::IllegalFunctionCall, {site::kPlotPoint, check::kPointColour});
     auto& screen = platform_.screen();
     auto guard = screen.lock();
     plotPixel(screen.pixels, x, y, drawnColour(colour));
@@ -150,7 +128,7 @@ void Console::plotPoint(std::int16_t x, std::int16_t y, std::int16_t colour) {
 void Console::fillBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::int16_t colour) {
     enterCall();
     requireGraphicsScreen(site::kFillBox);
-    if (!isDrawingColour(colour)) fatalError(FatalMessage::IllegalFunctionCall, {site::kFillBox, 0x0002});
+    if (!isDrawingColour(colour)) fatalError(FatalMessage::IllegalFunctionCall, {site::kFillBox, check::kBoxColour});
     auto& screen = platform_.screen();
     auto guard = screen.lock();
     fillBoxPixels(screen.pixels, x1, y1, x2, y2, drawnColour(colour));
@@ -161,17 +139,17 @@ void Console::fillBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::in
 
 float Console::clockSeconds() {
     enterCall();
-    return variant::clockSecondsOf(platform_.readTimeOfDayUnits());
+    return variant_.clockSecondsOf(platform_.readTimeOfDayUnits());
 }
 
 float Console::randomUnit() {
     enterCall();
-    return variant::nextRandomUnit(state_.randomState);
+    return variant_.nextRandomUnit(state_.randomState);
 }
 
 void Console::seedRandom(double seed) {
     enterCall();
-    variant::seedRandomState(state_.randomState, seed);
+    variant_.seedRandomState(state_.randomState, seed);
 }
 
 // --- The delay and the end -------------------------------------------------------------------------------------

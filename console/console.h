@@ -13,6 +13,7 @@
 #include "console/music/music_host.h"
 #include "console/picture.h"
 #include "console/text.h"
+#include "console/variant.h"
 #include "platform/platform.h"
 
 namespace console {
@@ -22,10 +23,12 @@ namespace console {
 
 class Console final : public ConsoleServices, private music::MusicHost {
 public:
+    // `variant` is the console's variant (firstVariant() or secondVariant()); it must outlive the console.
     // `moduleName` is the program's name in capitals, as the fatal-error report shows it. `processorLevel` is the
     // generation of the processor the program runs on (386 for an 80386 or anything later, which every processor
     // that runs this build is); tests pass a lower one to see the refusal of a variant that needs more.
-    Console(platform::Platform& platform, std::string_view moduleName, unsigned processorLevel = kHostProcessorLevel);
+    Console(platform::Platform& platform, const Variant& variant, std::string_view moduleName,
+            unsigned processorLevel = kHostProcessorLevel);
 
     static constexpr unsigned kHostProcessorLevel = 386;
 
@@ -54,11 +57,11 @@ public:
     [[noreturn]] void fatalError(FatalMessage message, FatalSite where);
 
     [[nodiscard]] const ConsoleState& state() const { return state_; }
-    [[nodiscard]] music::PlayerState musicState() { return music_.playerState(); }
 
 private:
     // The start of every operation: the backend's call boundary, a stop from outside, the break key.
     void enterCall();
+    // The break key (console_break.cpp): taken at every step, acted on as the variant's BreakRule says.
     void checkBreak();
     // A break key that the variant only marks ends the program quietly at a text output or a key reading.
     void endIfBreakMarked();
@@ -85,6 +88,7 @@ private:
     void watchBreak() override;
 
     platform::Platform& platform_;
+    const Variant& variant_;
     std::string moduleName_;
     ConsoleState state_{};
     TextWriter text_;

@@ -1,6 +1,5 @@
 // The console's keyboard: readKey.
 #include "console/console.h"
-#include "console/variant.h"
 
 namespace console {
 
@@ -10,7 +9,7 @@ std::string Console::readKey() {
     if (!key) return {};
     endIfBreakMarked();
     if (!key->isExtended()) return std::string(1, static_cast<char>(key->character));
-    if (!variant::keepsExtendedKey(key->scanCode)) return {};
+    if (!variant_.keepsExtendedKey(key->scanCode)) return {};
     return std::string{'\0', static_cast<char>(key->scanCode)};
 }
 

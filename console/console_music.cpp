@@ -1,6 +1,5 @@
 // The console's music: playMusic, the beeper, and what the music module asks of its host.
 #include "console/console.h"
-#include "console/variant.h"
 
 namespace console {
 
@@ -12,12 +11,7 @@ void Console::playMusic(std::string_view text) {
 void Console::beep() { music_.beep(); }
 
 void Console::musicFault(FatalMessage message) {
-    fatalError(message, {site::kPlayMusic, static_cast<std::uint16_t>(static_cast<unsigned>(message) + 1)});
-}
-
-void Console::watchBreak() {
-    if (platform_.stopRequested()) endWithStatus(statusIfStopped_);
-    checkBreak();
+    fatalError(message, {site::kPlayMusic, check::musicCheckOf(message)});
 }
 
 }  // namespace console

@@ -5,12 +5,18 @@
 
 namespace console {
 
+// The screen modes: the start display is the backend's own (the terminal the program was started from, or no
+// window at all; Platform::restoreStartDisplay returns to it), the graphics screen is the 640x480 one.
+inline constexpr std::int16_t kStartDisplayMode = 0;
+inline constexpr std::int16_t kGraphicsMode = 12;
+
+// The text colours 0 to 15; text starts in the last.
+inline constexpr std::uint8_t kLastTextColour = 15;
+inline constexpr std::uint8_t kStartTextColour = kLastTextColour;
+
 struct ConsoleState {
-    // 0 while the start display is shown, 12 once the graphics screen is set.
-    std::int16_t screenMode = 0;
-    // The start display is the backend's own (the terminal the program was started from, or no window at all);
-    // Platform::restoreStartDisplay returns to it.
-    std::uint8_t textColour = 15;
+    std::int16_t screenMode = kStartDisplayMode;
+    std::uint8_t textColour = kStartTextColour;
     std::uint8_t cursorRow = 1;
     // 81 stands for the place just past column 80: the next character goes to a new line first.
     std::uint8_t cursorColumn = 1;

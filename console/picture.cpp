@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <system_error>
 
+#include "console/portable_numbers.h"
+
 namespace console {
 
 namespace {
@@ -35,8 +37,8 @@ RoundedValue roundForField(PictureValue value) {
 
 std::string decimalText(const RoundedValue& rounded) {
     std::array<char, 64> buffer{};  // a float's largest integer has 39 digits
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(rounded.integer),
-                                      std::chars_format::fixed, 0);
+    const auto result = portable::toChars(buffer.data(), buffer.data() + buffer.size(), std::fabs(rounded.integer),
+                                          std::chars_format::fixed, 0);
     std::string text = rounded.negative ? "-" : "";
     if (result.ec == std::errc{}) text.append(buffer.data(), result.ptr);
     return text;
@@ -48,8 +50,8 @@ std::string exponentialText(const RoundedValue& rounded) {
         return rounded.negative ? "-INF" : "INF";
     }
     std::array<char, 64> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(rounded.integer),
-                                      std::chars_format::scientific, 6);
+    const auto result = portable::toChars(buffer.data(), buffer.data() + buffer.size(), std::fabs(rounded.integer),
+                                          std::chars_format::scientific, 6);
     if (result.ec != std::errc{}) return "";
     const std::string text(buffer.data(), result.ptr);  // d.ddddddE+xx, in lower case
     const std::size_t exponentAt = text.find('e');

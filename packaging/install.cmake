@@ -1,13 +1,10 @@
-# Installation as a Debian system lays out games: the four programs and the recorder's front command wormsim in
-# games/ (a package in the games section keeps its commands there, not in bin/), its one recorder build per program
-# in lib/worm/ (the front looks for them in ../lib/worm beside itself), the manual pages, the desktop entries of worm
-# and kevrin with their icon, the copyright and the changelog. cpack.cmake builds the Debian package from the same
-# rules. Included at the end of the top-level CMakeLists.txt, after every target exists.
+# Installation as a Debian system lays out games: the four programs and the recorder wormsim, which runs any of
+# them, in games/ (a package in the games section keeps its commands there, not in bin/), the manual pages, the
+# desktop entries of worm and kevrin with their icon, the copyright and the changelog. cpack.cmake builds the Debian
+# package from the same rules. Included at the end of the top-level CMakeLists.txt, after every target exists.
 include(GNUInstallDirs)
 
 set(WORM_INSTALL_GAMESDIR "games" CACHE STRING "Where the programs are installed, relative to the prefix")
-# Not CMAKE_INSTALL_LIBDIR: under /usr that is lib/<multiarch triplet>, where the front command does not look.
-set(WORM_INSTALL_RECORDERDIR "lib/worm")
 
 set(WORM_PROGRAMS "")
 foreach(program IN ITEMS worm kevrin worm2 kevrin2)
@@ -16,14 +13,11 @@ foreach(program IN ITEMS worm kevrin worm2 kevrin2)
   endif()
 endforeach()
 
-include(${CMAKE_CURRENT_LIST_DIR}/usage/usage.cmake)
-
-# The programs, the front command and the recorders.
+# The programs and the recorder.
 if(WORM_PROGRAMS)
   install(TARGETS ${WORM_PROGRAMS} RUNTIME DESTINATION ${WORM_INSTALL_GAMESDIR})
 endif()
 install(TARGETS wormsim RUNTIME DESTINATION ${WORM_INSTALL_GAMESDIR})
-install(TARGETS wormsim-worm wormsim-kevrin wormsim-worm2 wormsim-kevrin2 RUNTIME DESTINATION ${WORM_INSTALL_RECORDERDIR})
 
 # The manual pages, compressed as Debian keeps them: worm(6) for all four programs (the other three names are
 # symbolic links to it) and wormsim(1).

@@ -12,5 +12,8 @@ inline constexpr std::uint64_t kUnitsPerMusicTick = 2048;
 inline constexpr std::uint64_t kUnitsPerClockTick = 65536;
 inline constexpr std::uint64_t kSecondsPerDay = 86400;
 inline constexpr std::uint64_t kUnitsPerDay = kSecondsPerDay * kUnitsPerSecond;
+inline constexpr std::uint64_t kSecondsPerHour = 3600;
+// 12:00:00.00, where a run of the virtual machine starts unless told otherwise.
+inline constexpr std::uint64_t kNoonUnits = 12 * kSecondsPerHour * kUnitsPerSecond;
 
 }  // namespace platform

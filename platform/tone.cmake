@@ -4,4 +4,5 @@ add_library(platform_tone STATIC
   ${CMAKE_CURRENT_LIST_DIR}/tone_synth.cpp
   ${CMAKE_CURRENT_LIST_DIR}/wav_writer.cpp
 )
-target_link_libraries(platform_tone PUBLIC worm_warnings)
+worm_headers(platform_tone platform ONLY tone_synth.h wav_writer.h)
+target_link_libraries(platform_tone PUBLIC platform_common worm_warnings)

@@ -250,9 +250,8 @@ constexpr std::array<KeyCommand, 21> kKeyCommands{{
 
 }  // namespace
 
-void handleKey(console::ConsoleServices& console, WormState& worm) {
+void handleKey(console::ConsoleServices& console, const EditionTexts& edition, WormState& worm) {
     worm.lastKey = console.readKey();
-    const EditionTexts& edition = editionTexts();
     KeyPass pass{console, worm, edition};
     for (const KeyCommand& command : kKeyCommands) {
         if (worm.lastKey == command.key) {

@@ -4,9 +4,9 @@
 
 namespace program {
 
-int runToExitStatus(console::ConsoleServices& console, PassObserver* observer) {
+int runToExitStatus(console::ConsoleServices& console, const EditionTexts& edition, PassObserver* observer) {
     try {
-        runWormProgram(console, observer);
+        runWormProgram(console, edition, observer);
     } catch (const console::ProgramEnded& ended) {
         return ended.exitStatus;
     }

@@ -6,6 +6,7 @@
 
 namespace program {
 
-[[nodiscard]] int runToExitStatus(console::ConsoleServices& console, PassObserver* observer = nullptr);
+[[nodiscard]] int runToExitStatus(console::ConsoleServices& console, const EditionTexts& edition,
+                                  PassObserver* observer = nullptr);
 
 }  // namespace program

@@ -26,7 +26,7 @@ constexpr float kPromptOtherColour = 5.0f;
 
 }  // namespace
 
-void showTitle(console::ConsoleServices& console) {
+void showTitle(console::ConsoleServices& console, const EditionTexts& edition) {
     console.playMusic(texts::kTitleTune);
     console.setTextColour(13);
     console.locateCursor(kBannerRow, kFirstColumn);
@@ -42,20 +42,20 @@ void showTitle(console::ConsoleServices& console) {
     console.printLine(texts::kPatternRow7);
     console.setTextColour(7);
     console.locateCursor(kKeyTableRow, kFirstColumn);
-    for (const auto row : editionTexts().keyRows) console.printLine(row);
+    for (const auto row : edition.keyRows) console.printLine(row);
     console.setTextColour(14);
     console.locateCursor(kCreditRow, kCreditColumn);
     console.printLine(texts::kCreditLine);
 }
 
-void promptForKey(console::ConsoleServices& console, WormState& worm) {
+void promptForKey(console::ConsoleServices& console, const EditionTexts& edition, WormState& worm) {
     console.playMusic(texts::kPromptNote);
     float promptColour = kPromptColour;
     worm.backgroundColour = WormSettings{}.backgroundColour;
     while (worm.lastKey.empty()) {
         console.setTextColour(toInt16(promptColour));
         console.locateCursor(kPromptRow, kPromptColumn);
-        console.printLine(editionTexts().promptText);
+        console.printLine(edition.promptText);
         // Half a second, also when it spans midnight; statusTime holds its start.
         worm.statusTime = console.clockSeconds();
         while (secondsBetween(worm.statusTime, console.clockSeconds()) < kBlinkSeconds) {

@@ -2,14 +2,15 @@
 #pragma once
 
 #include "console/console_services.h"
+#include "program/editions/edition_texts.h"
 #include "program/worm_state.h"
 
 namespace program {
 
 // Plays the tune, then prints the banner, the pattern rows, the key table and the credit line.
-void showTitle(console::ConsoleServices& console);
+void showTitle(console::ConsoleServices& console, const EditionTexts& edition);
 
 // The short note, the prompt blinking every half second until a key, then the worm screen with "WORM" and the tune.
-void promptForKey(console::ConsoleServices& console, WormState& worm);
+void promptForKey(console::ConsoleServices& console, const EditionTexts& edition, WormState& worm);
 
 }  // namespace program

@@ -47,19 +47,19 @@ void delayPass(console::ConsoleServices& console, const WormState& worm) {
     }
 }
 
-void runWormProgram(console::ConsoleServices& console, PassObserver* observer) {
+void runWormProgram(console::ConsoleServices& console, const EditionTexts& edition, PassObserver* observer) {
     WormState worm;  // in its start values
     console.setScreenMode(kGraphicsScreenMode);
     worm.calibrationFactor = calibrateDelay(console);
-    showTitle(console);
+    showTitle(console, edition);
     applyDefaultSettings(worm);
     console.seedRandom(static_cast<double>(console.clockSeconds()));
     buildTrack(console, worm);
-    promptForKey(console, worm);
+    promptForKey(console, edition, worm);
     drawFirstRings(console, worm);
     for (;;) {
         stepWorm(console, worm);
-        handleKey(console, worm);
+        handleKey(console, edition, worm);
         delayPass(console, worm);
         if (observer != nullptr) observer->afterPass(worm);
     }

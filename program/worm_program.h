@@ -2,6 +2,7 @@
 #pragma once
 
 #include "console/console_services.h"
+#include "program/editions/edition_texts.h"
 #include "program/worm_state.h"
 
 namespace program {
@@ -13,8 +14,10 @@ public:
     virtual void afterPass(const WormState& worm) = 0;
 };
 
-// The program's entry: start-up, then the main loop. Never returns; the program ends inside a console call.
-[[noreturn]] void runWormProgram(console::ConsoleServices& console, PassObserver* observer = nullptr);
+// The program's entry: start-up, then the main loop, in the texts of `edition`. Never returns; the program ends
+// inside a console call.
+[[noreturn]] void runWormProgram(console::ConsoleServices& console, const EditionTexts& edition,
+                                 PassObserver* observer = nullptr);
 
 // How many outer turns of the delay one pass takes: one per 500 clock readings the machine manages in a second.
 [[nodiscard]] float calibrateDelay(console::ConsoleServices& console);

@@ -1,7 +1,7 @@
 // What the music module needs from the console that owns it.
 #pragma once
 
-#include "console/fatal_error.h"
+#include "console/faults/fatal_message.h"
 #include "platform/platform.h"
 
 namespace console::music {

@@ -10,7 +10,7 @@
 //                    in a 32-note queue; foreground play returns once the queue is empty and the last note has at
 //                    most 10 ticks of its sounding part left
 //
-// Whether the end of the program waits for the music is the console's own point (variant::musicAtEnd).
+// Whether the end of the program waits for the music is the console's own point (Variant::musicAtEnd).
 #pragma once
 
 #include <cstddef>

@@ -46,7 +46,6 @@ public:
     // The refresh rate of the display the window is on; 60 when the display reports none.
     [[nodiscard]] int refreshHz() const;
 
-    [[nodiscard]] std::uint32_t windowId() const { return SDL_GetWindowID(window_); }
 
 private:
     SdlPresenter() = default;

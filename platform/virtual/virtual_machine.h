@@ -37,7 +37,7 @@ struct ToneEvent {
 inline constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
 
 struct VirtualMachineSettings {
-    std::uint64_t startTimeOfDayUnits = 12 * 3600 * kUnitsPerSecond;  // 12:00:00.00
+    std::uint64_t startTimeOfDayUnits = kNoonUnits;
     std::uint64_t readCostUnits = 30;
     std::uint64_t countCostUnits = 1;
     // The run stops (VirtualTimeLimitReached) at the first call or wait at this time, which it never passes.

@@ -1,4 +1,5 @@
-// The texts in which the two editions differ. A build links exactly one instance: Dutch or English.
+// The texts in which the two editions differ. A program is built with one of them, Dutch or English, and passes
+// it to the worm program when it starts it; only the recorder, which runs any program, holds both.
 #pragma once
 
 #include <array>
@@ -16,9 +17,6 @@ struct EditionTexts {
     std::string_view colourCyclingWord;
     std::string_view hidePathWord;
 };
-
-// The edition this program was built with: one of the two below, chosen by what the build links.
-[[nodiscard]] const EditionTexts& editionTexts();
 
 [[nodiscard]] const EditionTexts& dutchTexts();
 [[nodiscard]] const EditionTexts& englishTexts();

@@ -48,7 +48,7 @@ ENGLISH_KEYS = ("Left, Right", "Up, Down", "Insert, Delete", "Home, End", "PgUp,
 def installed_files():
     """Every file and link the install puts under the prefix, relative to it: nothing more, nothing less."""
     files = {f"games/{name}" for name in PROGRAMS}
-    files |= {"games/wormsim"} | {f"lib/worm/wormsim-{name}" for name in PROGRAMS}
+    files |= {"games/wormsim"}
     files |= {f"share/man/man6/{name}.6.gz" for name in PROGRAMS} | {"share/man/man1/wormsim.1.gz"}
     files |= {f"share/applications/{name}.desktop" for name in DESKTOP_PROGRAMS}
     files |= {f"share/icons/hicolor/{size}x{size}/apps/worm.png" for size in (48, 256)}
@@ -167,7 +167,6 @@ class InstallTests(unittest.TestCase):
     def test_every_file_lies_where_a_debian_system_expects_it(self):
         self.assertEqual(files_under(self.prefix), installed_files())
         executables = [f"games/{name}" for name in PROGRAMS] + ["games/wormsim"]
-        executables += [f"lib/worm/wormsim-{name}" for name in PROGRAMS]
         for relative in executables:
             self.assertTrue(os.access(self.path(relative), os.X_OK), relative)
         # One page, the other three names link to it.
@@ -178,7 +177,7 @@ class InstallTests(unittest.TestCase):
             self.assertTrue(os.path.islink(link), link)
             self.assertEqual(os.readlink(link), "worm.6.gz")
 
-    def test_the_installed_wormsim_runs_every_program_from_lib_worm(self):
+    def test_the_installed_wormsim_runs_every_program(self):
         folder = self.scratch()
         for name in PROGRAMS:
             with self.subTest(program=name):
@@ -194,17 +193,14 @@ class InstallTests(unittest.TestCase):
                 with open(installed_png, "rb") as a, open(built_png, "rb") as b:
                     self.assertEqual(a.read(), b.read())
 
-    def test_the_installed_wormsim_needs_its_recorders_in_lib_worm(self):
-        recorders = self.path("lib/worm")
-        moved = self.path("lib/worm-moved")
-        os.rename(recorders, moved)
-        try:
-            completed = run([self.path("games/wormsim"), "--program", "kevrin", "--until", "1"])
-        finally:
-            os.rename(moved, recorders)
-        self.assertEqual(completed.returncode, 1)
-        self.assertIn("wormsim-kevrin", completed.stderr.decode())
-        self.assertIn("not installed", completed.stderr.decode())
+    def test_the_installed_wormsim_is_one_file_that_needs_nothing_beside_it(self):
+        folder = self.scratch()
+        alone = os.path.join(folder, "wormsim")
+        shutil.copy2(self.path("games/wormsim"), alone)
+        for name in PROGRAMS:
+            with self.subTest(program=name):
+                completed = run([alone, "--program", name, "--until", "1"])
+                self.assertEqual(completed.returncode, 0, completed.stderr.decode())
 
     def test_programs_answer_help_and_version_before_any_window(self):
         env = no_display_environment()

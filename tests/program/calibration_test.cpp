@@ -10,7 +10,7 @@ namespace {
 
 float calibrateOnMachine(platform::virt::VirtualMachineSettings settings) {
     platform::virt::VirtualMachine machine(std::move(settings));
-    console::Console console(machine, "WORM");
+    console::Console console(machine, console::firstVariant(), "WORM");
     return program::calibrateDelay(console);
 }
 
@@ -77,7 +77,7 @@ TEST(DelayPass, CountsFactorTimesDelayCount) {
     platform::virt::VirtualMachineSettings settings;
     settings.countCostUnits = 3;
     platform::virt::VirtualMachine machine(settings);
-    console::Console console(machine, "WORM");
+    console::Console console(machine, console::firstVariant(), "WORM");
     program::WormState worm;
     worm.calibrationFactor = 4.0f;
     worm.delayCount = 7;

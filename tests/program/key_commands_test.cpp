@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "program_run.h"
+#include "tests/program/program_run.h"
 
 namespace {
 

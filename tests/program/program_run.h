@@ -1,5 +1,8 @@
-// Runs the whole worm program on the virtual machine with a key script, and gives its trace as entries.
+// Runs the whole worm program, as one of the four programs builds it, on the virtual machine with a key script, and
+// gives its trace as entries; and the parameters of the suites that every program passes.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <sstream>
@@ -10,15 +13,13 @@
 #include "platform/virtual/virtual_machine.h"
 #include "program/run_program.h"
 #include "tools/wormsim/key_script.h"
+#include "tools/wormsim/recorded_programs.h"
 #include "tools/wormsim/tracing_console.h"
 
 namespace program_test {
 
-#ifdef WORM_MODULE_NAME
-inline constexpr const char* kModuleName = WORM_MODULE_NAME;
-#else
-inline constexpr const char* kModuleName = "WORM";
-#endif
+// The program a test runs when it does not say: worm, the Dutch edition on the first variant.
+inline const recorder::ProgramBuild& defaultProgram() { return *recorder::findProgramBuild("worm"); }
 
 struct TraceEntry {
     std::uint64_t atUnits;
@@ -53,8 +54,9 @@ struct ProgramRun {
     }
 };
 
-// `script` is a key script; the run stops at `untilSeconds` of virtual time unless the program ends first.
-inline ProgramRun runProgram(const std::string& script, double untilSeconds,
+// `script` is a key script; the run stops at `untilSeconds` of virtual time unless the program ends first. The
+// machine's costs are the settings' own, not the recorder's defaults for the program.
+inline ProgramRun runProgram(const recorder::ProgramBuild& build, const std::string& script, double untilSeconds,
                              platform::virt::VirtualMachineSettings settings = {}) {
     std::istringstream in(script);
     auto keys = recorder::parseKeyScript(in);
@@ -62,12 +64,12 @@ inline ProgramRun runProgram(const std::string& script, double untilSeconds,
     settings.keys = keys.keys;
     settings.untilUnits = static_cast<std::uint64_t>(untilSeconds * platform::kUnitsPerSecond);
     platform::virt::VirtualMachine machine(settings);
-    console::Console console(machine, kModuleName);
+    console::Console console(machine, build.variant, build.moduleName);
     std::ostringstream out;
     recorder::TracingConsole traced(console, out, [&] { return machine.nowUnits(); });
     ProgramRun run;
     try {
-        run.exitStatus = program::runToExitStatus(traced);
+        run.exitStatus = program::runToExitStatus(traced, build.edition);
         run.ended = true;
     } catch (const platform::virt::VirtualTimeLimitReached&) {
     }
@@ -80,5 +82,26 @@ inline ProgramRun runProgram(const std::string& script, double untilSeconds,
     run.tones = machine.toneLog();
     return run;
 }
+
+inline ProgramRun runProgram(const std::string& script, double untilSeconds,
+                             platform::virt::VirtualMachineSettings settings = {}) {
+    return runProgram(defaultProgram(), script, untilSeconds, std::move(settings));
+}
+
+// A suite every program passes: TEST_P(Suite, ...) over `class Suite : public EachProgram {}`, instantiated with
+// INSTANTIATE_TEST_SUITE_P(Programs, Suite, kAllPrograms, programName).
+class EachProgram : public testing::TestWithParam<const char*> {
+protected:
+    [[nodiscard]] const recorder::ProgramBuild& build() const { return *recorder::findProgramBuild(GetParam()); }
+    [[nodiscard]] bool secondVariant() const { return &build().variant == &console::secondVariant(); }
+    [[nodiscard]] ProgramRun runScript(const std::string& script, double untilSeconds,
+                                       platform::virt::VirtualMachineSettings settings = {}) const {
+        return runProgram(build(), script, untilSeconds, std::move(settings));
+    }
+};
+
+inline const auto kAllPrograms = testing::Values("worm", "kevrin", "worm2", "kevrin2");
+
+inline std::string programName(const testing::TestParamInfo<const char*>& info) { return info.param; }
 
 }  // namespace program_test

@@ -25,7 +25,7 @@ struct TracedConsole {
         return result;
     }
     platform::virt::VirtualMachine machine{{}};
-    console::Console console{machine, "WORM"};
+    console::Console console{machine, console::firstVariant(), "WORM"};
     std::ostringstream out;
     recorder::TracingConsole traced{console, out, [this] { return machine.nowUnits(); }};
 };

@@ -524,6 +524,8 @@ class SlowFrameTests(ProgramWindowTest):
     KEYS = 20
     KEY_GAP_SECONDS = 0.07
     CLOSE_LIMIT_MS = 100
+    # The sanitized builds run several times slower on a loaded machine: their bounds are scaled, their checks the same.
+    TIMING_SCALE = float(os.environ.get("WORM_TEST_TIMING_SCALE", "1"))
 
     def test_keys_and_a_close_are_taken_at_once_while_frames_are_slow(self):
         log = os.path.join(ARTIFACTS, f"{self._testMethodName}.log")
@@ -565,8 +567,10 @@ class SlowFrameTests(ProgramWindowTest):
               f"{min(latencies_ms):.1f} to {max(latencies_ms):.1f} ms; close -> program ended {closed_ms:.0f} ms, "
               f"-> process gone {exited_ms:.0f} ms", file=sys.stderr)
         # A key waits at most for the frame being presented when it comes.
-        self.assertLess(max(latencies_ms), self.FRAME_COST_MS + 60, "a key waited for more than one frame")
-        self.assertLess(closed_ms, self.CLOSE_LIMIT_MS, f"the close took {closed_ms:.0f} ms to end the program")
+        self.assertLess(max(latencies_ms), (self.FRAME_COST_MS + 60) * self.TIMING_SCALE,
+                        "a key waited for more than one frame")
+        self.assertLess(closed_ms, self.CLOSE_LIMIT_MS * self.TIMING_SCALE,
+                        f"the close took {closed_ms:.0f} ms to end the program")
 
 
 class NoDisplayTests(unittest.TestCase):

@@ -1,5 +1,6 @@
-// sound_measure [--music STRING] [--keep DIR]: plays a music string (the title tune by default) through the
-// console's playMusic on the real backend's sound, SDL's "disk" audio driver standing for the sound card, and
+// sound_measure [--variant first|second] [--music STRING] [--keep DIR]: plays a music string (the title tune by
+// default) through the console's playMusic, in the music of the console variant (the first by default), on the
+// real backend's sound, SDL's "disk" audio driver standing for the sound card, and
 // measures what came out:
 //
 // - where each tone change is heard: the console's calls are recorded with the music tick they were made in, and
@@ -211,14 +212,18 @@ std::string cpuModel() {
 int main(int argc, char** argv) {
     std::string music(program::texts::kTitleTune);
     fs::path keep;
+    const console::Variant* variant = &console::firstVariant();
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--music" && i + 1 < argc) {
             music = argv[++i];
         } else if (argument == "--keep" && i + 1 < argc) {
             keep = argv[++i];
+        } else if (argument == "--variant" && i + 1 < argc && (argv[i + 1] == std::string("first") ||
+                                                                 argv[i + 1] == std::string("second"))) {
+            variant = argv[++i] == std::string("first") ? &console::firstVariant() : &console::secondVariant();
         } else {
-            std::cerr << "usage: sound_measure [--music STRING] [--keep DIR]\n";
+            std::cerr << "usage: sound_measure [--variant first|second] [--music STRING] [--keep DIR]\n";
             return 2;
         }
     }
@@ -241,7 +246,7 @@ int main(int argc, char** argv) {
         bufferSamples = sdl.audio().bufferSamples();
         WatchedPlatform watched(sdl);
         {
-            console::Console console(watched, "WORM");
+            console::Console console(watched, *variant, "WORM");
             try {
                 console.playMusic(music);
             } catch (const std::exception& error) {

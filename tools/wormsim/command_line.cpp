@@ -10,6 +10,7 @@
 #include "platform/tone_synth.h"
 #include "platform/wav_writer.h"
 #include "tools/wormsim/key_script.h"
+#include "tools/wormsim/recorded_programs.h"
 #include "tools/wormsim/same_file.h"
 
 namespace recorder {
@@ -175,14 +176,11 @@ int answer(std::string_view text, std::string_view what) {
 
 }  // namespace
 
-std::optional<int> readCommandLine(int argc, const char* const* argv, const ProgramBuild& build, Options& options) {
+std::optional<int> readCommandLine(int argc, const char* const* argv, Options& options) {
     try {
         options = parseOptions(argc, argv);
-        if (!options.help && !options.version && options.program != build.programName) {
-            if (build.programName.empty())
-                throw UsageError{"--program takes worm, kevrin, worm2 or kevrin2, not " + options.program};
-            throw UsageError{"this recorder runs --program " + std::string(build.programName) + ", not " + options.program};
-        }
+        if (!options.help && !options.version && findProgramBuild(options.program) == nullptr)
+            throw UsageError{"--program takes worm, kevrin, worm2 or kevrin2, not " + options.program};
         if (!options.help && !options.version) {
             checkPathsDiffer(options);
             checkWavFits(options);

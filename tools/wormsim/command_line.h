@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/time_units.h"
-#include "tools/wormsim/recorder.h"
 
 namespace recorder {
 
@@ -35,9 +34,8 @@ struct Options {
 };
 
 // Reads the arguments into `options`. Gives the exit status when the command is answered without a run: a usage
-// error (the reason and the usage on standard error, 2), --help or --version (0, or 1 when standard output cannot
-// take the text); nullopt when the run goes ahead.
-[[nodiscard]] std::optional<int> readCommandLine(int argc, const char* const* argv, const ProgramBuild& build,
-                                                 Options& options);
+// error (the reason and the usage on standard error, 2; a --program that is none of the four programs among them),
+// --help or --version (0, or 1 when standard output cannot take the text); nullopt when the run goes ahead.
+[[nodiscard]] std::optional<int> readCommandLine(int argc, const char* const* argv, Options& options);
 
 }  // namespace recorder

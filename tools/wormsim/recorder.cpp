@@ -9,14 +9,17 @@
 #include "program/run_program.h"
 #include "tools/wormsim/command_line.h"
 #include "tools/wormsim/key_script.h"
+#include "tools/wormsim/recorded_programs.h"
 #include "tools/wormsim/run_outputs.h"
 #include "tools/wormsim/tracing_console.h"
 
 namespace recorder {
 
-int runRecorder(int argc, const char* const* argv, const ProgramBuild& build) {
+int runRecorder(int argc, const char* const* argv) {
     Options options;
-    if (const std::optional<int> answered = readCommandLine(argc, argv, build, options)) return *answered;
+    if (const std::optional<int> answered = readCommandLine(argc, argv, options)) return *answered;
+    // readCommandLine has checked that --program names one of the four.
+    const ProgramBuild& build = *findProgramBuild(options.program);
 
     platform::virt::VirtualMachineSettings settings;
     settings.startTimeOfDayUnits = options.startUnits;
@@ -49,14 +52,14 @@ int runRecorder(int argc, const char* const* argv, const ProgramBuild& build) {
             [&](std::uint64_t nowUnits) { return outputs.atCallStart(nowUnits, machine.pixels()); });
     }
 
-    console::Console console(machine, build.moduleName);
+    console::Console console(machine, build.variant, build.moduleName);
     std::optional<TracingConsole> traced;
     if (outputs.tracing()) traced.emplace(console, trace, [&] { return machine.nowUnits(); });
     console::ConsoleServices& services = traced ? static_cast<console::ConsoleServices&>(*traced) : console;
 
     int exitStatus = 0;
     try {
-        exitStatus = program::runToExitStatus(services);
+        exitStatus = program::runToExitStatus(services, build.edition);
         if (outputs.tracing()) trace << machine.nowUnits() << " exit " << exitStatus << '\n';
     } catch (const platform::virt::VirtualTimeLimitReached&) {
         if (outputs.tracing()) trace << machine.nowUnits() << " until\n";

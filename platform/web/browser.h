@@ -1,0 +1,38 @@
+// What the web backend asks of the page it runs in: the few calls into the page's own JavaScript (worm_host.js).
+// Only this file's implementation knows the browser; everything else in platform/web is plain C++.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace platform::web::browser {
+
+// Milliseconds on the page's monotonic clock (performance.now()).
+[[nodiscard]] double nowMs();
+
+// Gives the browser its turn and comes back: at once after the browser has handled what is waiting (a zero-delay
+// message, not a timer), or, with `wakeAtMs` in the future, then or at the next key, whichever comes first.
+void takeTurn(double wakeAtMs);
+
+// The next key the page has received since the last call, by its key-table name ("Right", "Ctrl+Break", "x"), or
+// an empty string when there is none.
+[[nodiscard]] std::string takeKeyName();
+
+// Samples the sound output has played since the sound started: the audio clock's position, or the page's clock
+// where there is no sound.
+[[nodiscard]] std::uint64_t playedSamples();
+// Hands rendered samples to the sound output, to be played after the ones before them.
+void queueSamples(std::span<const std::int16_t> samples);
+
+// Where the screen's colour numbers and its change count live, for the page to present them.
+void attachScreen(const std::uint8_t* pixels, const std::uint64_t* changeCount);
+void showGraphics(bool shown);
+// The program has looked for a key (`found`: and taken one), with the screen's change count and the number of busy
+// counts begun so far (countEmpty calls): the page's figures of passes and delay turns.
+void keyRead(bool found, std::uint64_t changeCount, std::uint64_t delayTurns);
+// A line for the user outside the screen: the page's console and its ending text.
+void writeDiagnostic(const std::string& line);
+
+}  // namespace platform::web::browser

@@ -1,0 +1,10 @@
+// The web build's busy loop of empty counts: every count one turn of the loop, as on the desktop.
+#pragma once
+
+#include <cstdint>
+
+namespace platform::web {
+
+void countEmptyLoop(std::uint32_t counts);
+
+}  // namespace platform::web

@@ -1,0 +1,342 @@
+// The recorder under bad input and faults: key scripts that cannot be read or are not text, outputs that clash,
+// a full disk, a memory limit, costs that would carry the run past its end, answers that cannot be written.
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/tone_synth.h"
+#include "platform/wav_writer.h"
+#include "tests/tools/wormsim/wormsim_fixture.h"
+
+namespace {
+
+using recorder_test::CommandResult;
+using recorder_test::Wormsim;
+namespace fs = std::filesystem;
+
+std::set<std::string> namesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+std::uint64_t wavBytesForSeconds(std::uint64_t seconds) {
+    return platform::kWavHeaderBytes + 2 * platform::toneSamplePosition(seconds * platform::kUnitsPerSecond);
+}
+
+std::uint32_t littleEndian32(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) value |= std::uint32_t{static_cast<unsigned char>(bytes[at + i])} << (8 * i);
+    return value;
+}
+
+TEST_F(Wormsim, OptionsTakeTheirValueAfterAnEqualsSignToo) {
+    std::ofstream(path("keys")) << "0.5 x\n1 Right\n";
+    ASSERT_EQ(run("--program worm --until 2 --start 08:00:00 --read-cost 40 --keys " + path("keys") + " --trace " +
+                  path("apart.trace") + " --png-at 1.5=" + path("apart.png"))
+                  .status,
+              0);
+    ASSERT_EQ(run("--program=worm --until=2 --start=08:00:00 --read-cost=40 --keys=" + path("keys") +
+                  " --trace=" + path("joined.trace") + " --png-at=1.5=" + path("joined.png"))
+                  .status,
+              0);
+    EXPECT_GT(readFile(path("apart.trace")).size(), 1000u);
+    EXPECT_TRUE(readFile(path("apart.trace")) == readFile(path("joined.trace")));
+    EXPECT_TRUE(readFile(path("apart.png")) == readFile(path("joined.png")));
+}
+
+TEST_F(Wormsim, HelpGivesOneLinePerOption) {
+    const CommandResult help = run("--help");
+    ASSERT_EQ(help.status, 0);
+    const auto helpLines = lines(help.out);
+    for (const char* option : {"--program NAME ", "--start HH:MM:SS.hh ", "--keys FILE ", "--until SECONDS ",
+                               "--png FILE ", "--png-at SECONDS=FILE ", "--trace FILE ", "--tones FILE ", "--wav FILE ",
+                               "--read-cost UNITS ", "--count-cost UNITS ", "--help ", "--version "}) {
+        const auto count = std::count_if(helpLines.begin(), helpLines.end(), [&](const std::string& line) {
+            return line.rfind(std::string("  ") + option, 0) == 0 && line.size() > 25 && line.size() <= 120;
+        });
+        EXPECT_EQ(count, 1) << option << "\n" << help.out;
+    }
+}
+
+TEST_F(Wormsim, AnAnswerThatCannotBeWrittenIsStatusOne) {
+    for (const char* option : {"--help", "--version"}) {
+        const CommandResult full = run(option, "", "/dev/full");
+        EXPECT_EQ(full.status, 1) << option;
+        EXPECT_NE(full.err.find("No space left on device"), std::string::npos) << full.err;
+        const CommandResult fine = run(option);
+        EXPECT_EQ(fine.status, 0) << option;
+        EXPECT_FALSE(fine.out.empty()) << option;
+    }
+}
+
+TEST_F(Wormsim, TheRunStopsAtItsLimitWhateverACallCosts) {
+    struct Case {
+        std::string costs;
+        std::uint64_t untilSeconds;
+    };
+    for (const Case& c : {Case{"--read-cost 999999999999", 1}, Case{"--count-cost 999999999999", 5},
+                          Case{"--read-cost 100000 --count-cost 100000", 3}, Case{"", 2}}) {
+        const CommandResult r = run("--program worm " + c.costs + " --until " + std::to_string(c.untilSeconds) +
+                                    " --trace " + path("t") + " --wav " + path("w.wav"));
+        ASSERT_EQ(r.status, 0) << c.costs << ": " << r.err;
+        const std::string limit = std::to_string(c.untilSeconds * platform::kUnitsPerSecond);
+        EXPECT_EQ(lines(readFile(path("t"))).back(), limit + " until") << c.costs;
+        EXPECT_EQ(fs::file_size(path("w.wav")), wavBytesForSeconds(c.untilSeconds)) << c.costs;
+    }
+}
+
+TEST_F(Wormsim, AWavFileTooLongForItsFormatIsRefusedBeforeTheRun) {
+    const CommandResult r = run("--program worm --until 50000 --wav " + path("w.wav"));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--wav holds at most 44739 seconds"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(path("w.wav")));
+}
+
+// Under AddressSanitizer or ThreadSanitizer the process reserves terabytes of address space for its shadow memory, so
+// a limit on the address space cannot be tried there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kAddressSpaceLimitWorks = false;
+#elif defined(__has_feature)
+constexpr bool kAddressSpaceLimitWorks = !(__has_feature(address_sanitizer) || __has_feature(thread_sanitizer));
+#else
+constexpr bool kAddressSpaceLimitWorks = true;
+#endif
+
+TEST_F(Wormsim, TheSoundGoesToTheFileAsTheRunGoesWithinAMemoryLimit) {
+    if (!kAddressSpaceLimitWorks) GTEST_SKIP() << "an address-space limit does not work under a sanitizer";
+    // 20 minutes of sound are 115 MB; the process may take 60 MB of address space. High costs keep the run short.
+    const CommandResult r = run("--program worm --until 1200 --read-cost 100000 --count-cost 100000 --wav " +
+                                    path("long.wav"),
+                                "ulimit -v 60000; ");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(fs::file_size(path("long.wav")), wavBytesForSeconds(1200));
+}
+
+TEST_F(Wormsim, TheStreamedSoundIsTheToneLogRenderedWhole) {
+    std::ofstream(path("keys")) << "0.5 x\n3 Right\n4 Up\n5 Enter\n";
+    // The program ends at about 5 s with its closing tune; 9 s is after its end.
+    const std::string common = "--program worm --until 9 --keys " + path("keys");
+    ASSERT_EQ(run(common + " --tones " + path("tones") + " --wav " + path("file.wav") + " --trace " + path("t")).status,
+              0);
+    std::vector<platform::ToneEvent> events;
+    std::ifstream tones(path("tones"));
+    for (std::string line; std::getline(tones, line);) {
+        std::istringstream fields(line);
+        std::uint64_t atUnits = 0;
+        std::string kind, detail;
+        fields >> atUnits >> kind >> detail;
+        platform::ToneEvent event{platform::toneSamplePosition(atUnits), platform::ToneEventKind::speakerOff, 0};
+        if (kind == "divisor") {
+            event.kind = platform::ToneEventKind::setToneDivisor;
+            event.divisor = static_cast<std::uint16_t>(std::stoul(detail));
+        } else if (detail == "on") {
+            event.kind = platform::ToneEventKind::speakerOn;
+        }
+        events.push_back(event);
+    }
+    ASSERT_GT(events.size(), 20u);
+    const std::string last = lines(readFile(path("t"))).back();
+    const std::uint64_t endUnits = std::stoull(last);
+    ASSERT_NE(last.find(" exit 0"), std::string::npos) << last;
+    const auto samples = platform::renderToneEvents(events, platform::toneSamplePosition(endUnits));
+    const auto header = platform::wavHeader(static_cast<std::uint32_t>(2 * samples.size()));
+    std::string expected(header.begin(), header.end());
+    for (const std::int16_t sample : samples) {
+        expected += static_cast<char>(static_cast<std::uint16_t>(sample) & 0xFFu);
+        expected += static_cast<char>(static_cast<std::uint16_t>(sample) >> 8);
+    }
+    const std::string written = readFile(path("file.wav"));
+    EXPECT_EQ(written.size(), expected.size());
+    EXPECT_TRUE(written == expected);
+
+    // Through a pipe, which cannot be rewritten: the same samples under a header that says "to the end".
+    const CommandResult throughPipe = run(common + " --wav /dev/stdout | cat");
+    ASSERT_EQ(throughPipe.status, 0);
+    const std::string& piped = throughPipe.out;
+    ASSERT_EQ(piped.size(), written.size());
+    EXPECT_EQ(littleEndian32(piped, 40), static_cast<std::uint32_t>(platform::kWavMaxDataBytes));
+    EXPECT_TRUE(piped.substr(platform::kWavHeaderBytes) == written.substr(platform::kWavHeaderBytes));
+}
+
+TEST_F(Wormsim, AKeyScriptThatCannotBeReadWholeIsAnErrorWithTheSystemsReason) {
+    fs::create_directories(path("folder"));
+    struct Case {
+        std::string script;
+        const char* reason;
+    };
+    for (const Case& c : {Case{path("folder"), "Is a directory"}, Case{"/proc/self/mem", "Input/output error"},
+                          Case{path("nope.txt"), "No such file or directory"}}) {
+        const CommandResult r = run("--program worm --until 1 --trace " + path("t") + " --keys " + c.script);
+        EXPECT_EQ(r.status, 1) << c.script;
+        EXPECT_EQ(r.err, "wormsim: cannot read the key script " + c.script + ": " + c.reason + "\n");
+        EXPECT_FALSE(fs::exists(path("t"))) << c.script;
+    }
+}
+
+TEST_F(Wormsim, AKeyScriptLineIsBoundedAndQuotedAsInTheTrace) {
+    // An endless line is refused after its first few hundred bytes, not read to its end.
+    const CommandResult zeros = run("--program worm --keys /dev/zero", "timeout 20 ");
+    EXPECT_EQ(zeros.status, 2);
+    EXPECT_NE(zeros.err.find("/dev/zero: line 1: longer than 256 bytes (\"\\x00\\x00"), std::string::npos) << zeros.err;
+    EXPECT_LT(zeros.err.size(), 400u);
+
+    std::ofstream(path("long")) << "# fine\n1 Right\n" << std::string(1 << 20, 'a') << "\n";
+    const CommandResult longLine = run("--program worm --keys " + path("long"));
+    EXPECT_EQ(longLine.status, 2);
+    EXPECT_NE(longLine.err.find("line 3: longer than 256 bytes (\"aaaa"), std::string::npos) << longLine.err;
+    EXPECT_LT(longLine.err.size(), 400u);
+
+    for (const std::string& bad : {std::string("1 \x1b]0;title\x07Right"), std::string("1 Ri\0ght", 8),
+                                   std::string("2 \xe2\x86\x92"), std::string("1 Sideways \x1b[2J")}) {
+        std::ofstream(path("bad"), std::ios::binary) << "0.5 x\n" << bad << "\n";
+        const CommandResult r = run("--program worm --keys " + path("bad"));
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find("line 2: "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("\\x"), std::string::npos) << r.err;
+        for (const char c : r.err) {
+            const auto byte = static_cast<unsigned char>(c);
+            EXPECT_TRUE((byte >= 0x20 && byte <= 0x7E) || byte == '\n') << "byte " << unsigned{byte} << " in " << r.err;
+        }
+    }
+}
+
+TEST_F(Wormsim, OutputsThatAreOneFileAreRefusedBeforeAnythingIsWritten) {
+    fs::create_directories(path("sub"));
+    std::ofstream(path("keys")) << "0.5 x\n";
+    std::ofstream(path("existing")) << "old";
+    fs::create_symlink(path("absent"), path("link-to-absent"));
+    fs::create_hard_link(path("existing"), path("hard-link"));
+    ASSERT_EQ(run("--version").status, 0);  // its own output files are there from now on
+    const std::set<std::string> before = namesIn(dir_);
+    for (const std::string& outputs :
+         {"--png " + path("s") + " --trace " + path("s"), "--trace " + path("keys"),
+          "--png " + path("sub/../s") + " --wav " + path("s"),
+          "--tones " + path("link-to-absent") + " --png-at 1=" + path("absent"),
+          "--wav " + path("hard-link") + " --trace " + path("existing"),
+          "--png-at 1=" + path("./s") + " --png-at 2=" + path("s"),
+          "--tones " + path("sub/../keys")}) {
+        const CommandResult r = run("--program worm --until 3 --keys " + path("keys") + " " + outputs);
+        EXPECT_EQ(r.status, 2) << outputs;
+        const bool named = r.err.find("are the same file") != std::string::npos ||
+                           r.err.find("is the key script") != std::string::npos;
+        EXPECT_TRUE(named) << r.err;
+        EXPECT_EQ(namesIn(dir_), before) << outputs;
+        EXPECT_EQ(readFile(path("keys")), "0.5 x\n");
+        EXPECT_EQ(readFile(path("existing")), "old");
+    }
+    // Devices are not files that a run could garble: two outputs may both go to /dev/null.
+    EXPECT_EQ(run("--program worm --until 1 --trace /dev/null --tones /dev/null --png /dev/null").status, 0);
+}
+
+TEST_F(Wormsim, AnOutputNamedByALinkReplacesTheFileTheLinkLeadsTo) {
+    std::ofstream(path("file")) << "old";
+    fs::permissions(path("file"), fs::perms(0640));
+    fs::create_symlink("file", path("link"));
+    fs::create_symlink("made", path("dangling"));
+    ASSERT_EQ(run("--program worm --until 3 --trace " + path("link") + " --tones " + path("dangling")).status, 0);
+    EXPECT_TRUE(fs::is_symlink(path("link")));
+    EXPECT_EQ(readFile(path("file")).rfind("0 setScreenMode 12\n", 0), 0u);
+    EXPECT_EQ(fs::status(path("file")).permissions() & fs::perms::all, fs::perms(0640));
+    EXPECT_TRUE(fs::is_symlink(path("dangling")));
+    EXPECT_NE(readFile(path("made")).find(" speaker on\n"), std::string::npos);
+    EXPECT_EQ(namesIn(dir_), (std::set<std::string>{"dangling", "err", "file", "link", "made", "out"}));
+}
+
+TEST_F(Wormsim, ASpecialFileIsWrittenDirectly) {
+    const CommandResult null = run("--program worm --until 1 --trace /dev/null --wav /dev/null");
+    EXPECT_EQ(null.status, 0) << null.err;
+    const CommandResult full = run("--program worm --until 1 --png /dev/full");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "wormsim: cannot write the PNG /dev/full: No space left on device\n");
+    struct stat status {};
+    ASSERT_EQ(::stat("/dev/full", &status), 0);
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
+}
+
+TEST_F(Wormsim, ARunEndedByASignalLeavesNoPartialFile) {
+    fs::create_directories(path("outputs"));
+    std::ofstream(path("outputs/trace")) << "old";
+    for (const char* signal : {"TERM", "INT", "HUP"}) {
+        // The run is far longer than the test: the signal comes while the trace's temporary file is being written.
+        // The shell starts a background command with SIGINT ignored; timeout, which passes the signal on, does not.
+        const std::string command = "cd " + path("outputs") + " && { timeout -s KILL 60 " + WORMSIM_PATH +
+                                    " --program worm --until 100000 --trace trace --tones tones 2>/dev/null & pid=$!; "
+                                    "for i in $(seq 500); do ls -A | grep -q wormsim- && break; sleep 0.02; done; "
+                                    "kill -" + signal + " $pid; wait $pid; echo $? >" + path("status") + "; }";
+        ASSERT_EQ(std::system(command.c_str()), 0) << signal;
+        EXPECT_GT(std::stoi(readFile(path("status"))), 128) << signal;  // ended by the signal, as before
+        EXPECT_EQ(namesIn(path("outputs")), std::set<std::string>{"trace"}) << signal;
+        EXPECT_EQ(readFile(path("outputs/trace")), "old") << signal;
+    }
+}
+
+// A small file system that the test fills up, mounted over a folder of its own (as root only).
+class WormsimOnAFullDisk : public Wormsim {
+protected:
+    void SetUp() override {
+        Wormsim::SetUp();
+        if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+        full_ = dir_ / "full";
+        fs::create_directories(full_);
+        if (::mount("tmpfs", full_.c_str(), "tmpfs", 0, "size=256k") != 0)
+            GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(errno);
+        mounted_ = true;
+    }
+    void TearDown() override {
+        if (mounted_) ::umount(full_.c_str());
+        Wormsim::TearDown();
+    }
+    // Fills what is left of the file system.
+    void fill() {
+        std::ofstream filler(full_ / "filler", std::ios::binary);
+        const std::string block(4096, 'f');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+        }
+    }
+
+    fs::path full_;
+    bool mounted_ = false;
+};
+
+TEST_F(WormsimOnAFullDisk, EachOutputLeavesTheFileAtItsTargetAsItWas) {
+    struct Case {
+        const char* option;
+        const char* description;
+        const char* existing;  // a file already at the target
+    };
+    const std::vector<Case> cases{{"--png", "the PNG", "old.png"}, {"--png-at 0.5=", "the PNG", "old-at.png"},
+                                  {"--trace", "the trace", "old trace"}, {"--tones", "the tone log", "old tones"},
+                                  {"--wav", "the WAV file", "old.wav"}};
+    for (const Case& c : cases) std::ofstream(full_ / c.existing) << "old " << c.option;
+    fs::create_symlink("old trace", full_ / "link");
+    fill();
+    const std::set<std::string> before = namesIn(full_);
+    for (const Case& c : cases) {
+        for (const std::string& name : {std::string(c.existing), std::string("new"), std::string("link")}) {
+            const std::string target = (full_ / name).string();
+            const std::string separator = std::string(c.option).back() == '=' ? "" : " ";
+            const CommandResult r =
+                run("--program worm --until 2 " + std::string(c.option) + separator + "'" + target + "'");
+            EXPECT_EQ(r.status, 1) << c.option << " " << name;
+            EXPECT_EQ(r.err, "wormsim: cannot write " + std::string(c.description) + " " + target +
+                                 ": No space left on device\n");
+            EXPECT_EQ(namesIn(full_), before) << c.option << " " << name;  // nothing new, no temporary file left
+            EXPECT_TRUE(fs::is_symlink(full_ / "link"));
+        }
+        EXPECT_EQ(readFile((full_ / c.existing).string()), "old " + std::string(c.option));
+    }
+}
+
+}  // namespace
