@@ -75,9 +75,9 @@ void BM_CallbackRendersTitleTune(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(buffers * kBufferSamples));
     // Processor time over seconds of sound: printed as the time of work for each second of sound.
-    state.counters["work_per_sound_second"] = benchmark::Counter(
-        soundSeconds * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["work_per_sound_second"] =
+        benchmark::Counter(soundSeconds * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CallbackRendersTitleTune);
 

@@ -50,8 +50,7 @@ void virtualMachineRun(benchmark::State& state) {
         console::Console console(machine, console::firstVariant(), "WORM");
         try {
             benchmark::DoNotOptimize(program::runToExitStatus(console, program::dutchTexts()));
-        } catch (const platform::virt::VirtualTimeLimitReached&) {
-        }
+        } catch (const platform::virt::VirtualTimeLimitReached&) {}
     }
     state.counters["virtual_s_per_real_s"] =
         benchmark::Counter(10.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -89,9 +88,8 @@ void delayTurnsOneByOne(benchmark::State& state) {
     worm.calibrationFactor = 1000.0f;
     worm.delayCount = 10;
     for (auto _ : state) program::delayPass(console, worm);
-    state.counters["ns_per_turn"] =
-        benchmark::Counter(1000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate |
-                                                                                 benchmark::Counter::kInvert);
+    state.counters["ns_per_turn"] = benchmark::Counter(1000.0 * static_cast<double>(state.iterations()),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(delayTurnsOneByOne);
 

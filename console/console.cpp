@@ -175,5 +175,4 @@ void Console::endProgram() {
     endWithStatus(0, true);
 }
 
-
 }  // namespace console

@@ -68,9 +68,7 @@ void TextWriter::writeByte(std::uint8_t byte) {
         } while ((state_.cursorColumn - 1) % kTabStop != 0);
         return;
     case kLineFeed:
-    case kCarriageReturn:
-        newLine();
-        return;
+    case kCarriageReturn: newLine(); return;
     case kHome:
         row = 1;
         column = 1;
@@ -102,9 +100,7 @@ void TextWriter::writeByte(std::uint8_t byte) {
     case kCursorDown:
         if (insideTextWindow(row + 1)) ++row;
         break;
-    default:
-        drawChar(byte);
-        return;
+    default: drawChar(byte); return;
     }
     state_.cursorRow = static_cast<std::uint8_t>(row);
     state_.cursorColumn = static_cast<std::uint8_t>(column);

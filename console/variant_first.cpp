@@ -17,8 +17,8 @@ public:
     }
 
     [[nodiscard]] float nextRandomUnit(std::uint32_t& randomState) const override {
-        randomState = static_cast<std::uint32_t>(
-            (static_cast<std::uint64_t>(randomState) * 16598013u + 12820163u) % kRandomRange);
+        randomState = static_cast<std::uint32_t>((static_cast<std::uint64_t>(randomState) * 16598013u + 12820163u) %
+                                                 kRandomRange);
         return static_cast<float>(randomState) / static_cast<float>(kRandomRange);
     }
 
@@ -31,8 +31,8 @@ public:
 
     [[nodiscard]] bool keepsExtendedKey(std::uint8_t scanCode) const override {
         const unsigned s = scanCode;
-        return s == 3 || (s >= 15 && s <= 25) || (s >= 30 && s <= 38) || (s >= 44 && s <= 50) ||
-               (s >= 59 && s <= 68) || (s >= 71 && s <= 73) || s == 75 || s == 77 || (s >= 79 && s <= 140);
+        return s == 3 || (s >= 15 && s <= 25) || (s >= 30 && s <= 38) || (s >= 44 && s <= 50) || (s >= 59 && s <= 68) ||
+               (s >= 71 && s <= 73) || s == 75 || s == 77 || (s >= 79 && s <= 140);
     }
 
     [[nodiscard]] BreakRule breakRule() const override { return BreakRule::AtNextStepWithMessage; }

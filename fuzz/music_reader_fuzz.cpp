@@ -15,8 +15,8 @@
 #include <string_view>
 
 #include "console/music/music.h"
-#include "console/music/music_variant.h"
 #include "console/music/music_settings.h"
+#include "console/music/music_variant.h"
 #include "platform/inert_platform.h"
 
 namespace {
@@ -112,7 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view rest = firstEnd == std::string_view::npos ? std::string_view{} : input.substr(firstEnd + 1);
     for (int index = 1; index <= 3 && !rest.empty(); ++index) {
         const auto end = rest.find('\0');
-        variables.setString("S" + std::to_string(index), std::string(rest.substr(0, std::min(end, kMostVariableBytes))));
+        variables.setString("S" + std::to_string(index),
+                            std::string(rest.substr(0, std::min(end, kMostVariableBytes))));
         rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
     }
     variables.setNumber("N1", 4);
@@ -122,8 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     FuzzHost host;
     // Both variants' rules, chosen by the input's length so that the text itself keeps its meaning.
-    console::music::Music music(host, (size & 1) != 0 ? console::music::secondMusicVariant()
-                                                      : console::music::firstMusicVariant());
+    console::music::Music music(
+        host, (size & 1) != 0 ? console::music::secondMusicVariant() : console::music::firstMusicVariant());
     music.initMusic();
     try {
         music.playMusic(text, variables);
@@ -139,8 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (fault.message != FatalMessage::IllegalFunctionCall && fault.message != FatalMessage::TypeMismatch &&
             fault.message != FatalMessage::OutOfMemory)
             harnessFailure("unexpected fatal message");
-    } catch (const BudgetSpent&) {
-    }
+    } catch (const BudgetSpent&) {}
     checkSettings(music.settings());
     music.stopMusic();
     const auto state = music.playerState();

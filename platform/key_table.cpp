@@ -86,16 +86,14 @@ struct CharacterKey {
 };
 
 constexpr std::array<CharacterKey, 47> kCharacterKeys = {{
-    {'`', '~', 0x29}, {'1', '!', 0x02}, {'2', '@', 0x03}, {'3', '#', 0x04}, {'4', '$', 0x05}, {'5', '%', 0x06},
-    {'6', '^', 0x07}, {'7', '&', 0x08}, {'8', '*', 0x09}, {'9', '(', 0x0A}, {'0', ')', 0x0B}, {'-', '_', 0x0C},
-    {'=', '+', 0x0D},
-    {'q', 'Q', 0x10}, {'w', 'W', 0x11}, {'e', 'E', 0x12}, {'r', 'R', 0x13}, {'t', 'T', 0x14}, {'y', 'Y', 0x15},
-    {'u', 'U', 0x16}, {'i', 'I', 0x17}, {'o', 'O', 0x18}, {'p', 'P', 0x19}, {'[', '{', 0x1A}, {']', '}', 0x1B},
-    {'\\', '|', 0x2B},
-    {'a', 'A', 0x1E}, {'s', 'S', 0x1F}, {'d', 'D', 0x20}, {'f', 'F', 0x21}, {'g', 'G', 0x22}, {'h', 'H', 0x23},
-    {'j', 'J', 0x24}, {'k', 'K', 0x25}, {'l', 'L', 0x26}, {';', ':', 0x27}, {'\'', '"', 0x28},
-    {'z', 'Z', 0x2C}, {'x', 'X', 0x2D}, {'c', 'C', 0x2E}, {'v', 'V', 0x2F}, {'b', 'B', 0x30}, {'n', 'N', 0x31},
-    {'m', 'M', 0x32}, {',', '<', 0x33}, {'.', '>', 0x34}, {'/', '?', 0x35},
+    {'`', '~', 0x29},  {'1', '!', 0x02},  {'2', '@', 0x03}, {'3', '#', 0x04}, {'4', '$', 0x05}, {'5', '%', 0x06},
+    {'6', '^', 0x07},  {'7', '&', 0x08},  {'8', '*', 0x09}, {'9', '(', 0x0A}, {'0', ')', 0x0B}, {'-', '_', 0x0C},
+    {'=', '+', 0x0D},  {'q', 'Q', 0x10},  {'w', 'W', 0x11}, {'e', 'E', 0x12}, {'r', 'R', 0x13}, {'t', 'T', 0x14},
+    {'y', 'Y', 0x15},  {'u', 'U', 0x16},  {'i', 'I', 0x17}, {'o', 'O', 0x18}, {'p', 'P', 0x19}, {'[', '{', 0x1A},
+    {']', '}', 0x1B},  {'\\', '|', 0x2B}, {'a', 'A', 0x1E}, {'s', 'S', 0x1F}, {'d', 'D', 0x20}, {'f', 'F', 0x21},
+    {'g', 'G', 0x22},  {'h', 'H', 0x23},  {'j', 'J', 0x24}, {'k', 'K', 0x25}, {'l', 'L', 0x26}, {';', ':', 0x27},
+    {'\'', '"', 0x28}, {'z', 'Z', 0x2C},  {'x', 'X', 0x2D}, {'c', 'C', 0x2E}, {'v', 'V', 0x2F}, {'b', 'B', 0x30},
+    {'n', 'N', 0x31},  {'m', 'M', 0x32},  {',', '<', 0x33}, {'.', '>', 0x34}, {'/', '?', 0x35},
 }};
 
 const CharacterKey* characterKeyOf(char character) {
@@ -115,13 +113,27 @@ char upperOf(char character) { return isLowerLetter(character) ? static_cast<cha
 Code altCodeOf(const CharacterKey& key) {
     if (isLetter(key.plain)) return extended(key.scanCode);
     switch (key.plain) {
-    case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
-        return extended(static_cast<std::uint8_t>(120 + (key.plain - '1')));
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9': return extended(static_cast<std::uint8_t>(120 + (key.plain - '1')));
     case '0': return extended(129);
     case '-': return extended(130);
     case '=': return extended(131);
-    case '[': case ']': case ';': case '\'': case '`': case '\\': case ',': case '.': case '/':
-        return extended(key.scanCode);
+    case '[':
+    case ']':
+    case ';':
+    case '\'':
+    case '`':
+    case '\\':
+    case ',':
+    case '.':
+    case '/': return extended(key.scanCode);
     default: return kNoCode;
     }
 }
@@ -240,8 +252,10 @@ KeyNameParse parseKeyName(std::string_view name) {
     stroke.character = character;
     if (stroke.modifiers.shift) {
         if (!isLetter(character)) {
-            return refused(name, "Shift+ goes only with a letter or a named key; write the shifted character "
-                                 "itself instead of Shift+" + std::string(1, character));
+            return refused(name,
+                           "Shift+ goes only with a letter or a named key; write the shifted character "
+                           "itself instead of Shift+" +
+                               std::string(1, character));
         }
         stroke.character = upperOf(character);
         stroke.modifiers.shift = false;

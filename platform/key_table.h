@@ -12,9 +12,33 @@
 namespace platform {
 
 enum class KeyName : std::uint8_t {
-    Left, Right, Up, Down, Home, End, PageUp, PageDown, Insert, Delete,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-    Space, Enter, Esc, Tab, Backspace,
+    Left,
+    Right,
+    Up,
+    Down,
+    Home,
+    End,
+    PageUp,
+    PageDown,
+    Insert,
+    Delete,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    Space,
+    Enter,
+    Esc,
+    Tab,
+    Backspace,
     Break,      // the Break key (Pause on today's keyboards)
     Character,  // a printable character 0x21 to 0x7E, in KeyStroke::character
 };

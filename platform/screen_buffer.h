@@ -21,7 +21,8 @@ public:
     // Writers and the presenter hold the lock while they touch `pixels`; a writer bumps `changeCount` so the
     // presenter can skip frames in which nothing changed.
     [[nodiscard]] std::unique_lock<std::mutex> lock() {
-        return sharing_ == Sharing::BetweenThreads ? std::unique_lock<std::mutex>(mutex_) : std::unique_lock<std::mutex>();
+        return sharing_ == Sharing::BetweenThreads ? std::unique_lock<std::mutex>(mutex_)
+                                                   : std::unique_lock<std::mutex>();
     }
 
     IndexedPixels pixels{};

@@ -116,13 +116,9 @@ const StepTable& stepTable() {
     return table;
 }
 
-std::uint64_t halfPeriodFine(std::uint32_t divisor) {
-    return divisor * kFinePerHalfDivisor;
-}
+std::uint64_t halfPeriodFine(std::uint32_t divisor) { return divisor * kFinePerHalfDivisor; }
 
-std::uint32_t effectiveDivisor(std::uint16_t divisor) {
-    return divisor == 0 ? 65536U : divisor;
-}
+std::uint32_t effectiveDivisor(std::uint16_t divisor) { return divisor == 0 ? 65536U : divisor; }
 
 }  // namespace
 
@@ -133,17 +129,11 @@ ToneSynth::ToneSynth(std::int16_t amplitude) : amplitude_(amplitude) {
     static_cast<void>(stepTable());  // built here rather than in the first audio callback
 }
 
-void ToneSynth::setToneDivisor(std::uint16_t divisor) {
-    changeTone(speaker_, effectiveDivisor(divisor));
-}
+void ToneSynth::setToneDivisor(std::uint16_t divisor) { changeTone(speaker_, effectiveDivisor(divisor)); }
 
-void ToneSynth::speakerOn() {
-    changeTone(true, divisor_);
-}
+void ToneSynth::speakerOn() { changeTone(true, divisor_); }
 
-void ToneSynth::speakerOff() {
-    changeTone(false, divisor_);
-}
+void ToneSynth::speakerOff() { changeTone(false, divisor_); }
 
 void ToneSynth::changeTone(bool speaker, std::uint32_t divisor) {
     const bool wasSounding = level_ != 0;
@@ -213,8 +203,7 @@ void ToneSynth::renderChunk(std::span<std::int16_t> out) {
                                                                     std::numeric_limits<std::int16_t>::max()));
     }
     const auto used = static_cast<std::ptrdiff_t>(out.size());
-    std::copy(deltas_.begin() + used, deltas_.begin() + used + static_cast<std::ptrdiff_t>(kStepTaps),
-              deltas_.begin());
+    std::copy(deltas_.begin() + used, deltas_.begin() + used + static_cast<std::ptrdiff_t>(kStepTaps), deltas_.begin());
     std::fill(deltas_.begin() + static_cast<std::ptrdiff_t>(kStepTaps), deltas_.end(), 0);
     samplePosition_ += out.size();
 }
@@ -240,15 +229,9 @@ std::vector<std::int16_t> renderToneEvents(std::span<const ToneEvent> events, st
         synth.render(out.subspan(rendered, position - rendered));
         rendered = position;
         switch (event.kind) {
-            case ToneEventKind::setToneDivisor:
-                synth.setToneDivisor(event.divisor);
-                break;
-            case ToneEventKind::speakerOn:
-                synth.speakerOn();
-                break;
-            case ToneEventKind::speakerOff:
-                synth.speakerOff();
-                break;
+        case ToneEventKind::setToneDivisor: synth.setToneDivisor(event.divisor); break;
+        case ToneEventKind::speakerOn: synth.speakerOn(); break;
+        case ToneEventKind::speakerOff: synth.speakerOff(); break;
         }
     }
     synth.render(out.subspan(rendered));

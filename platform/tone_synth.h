@@ -70,8 +70,8 @@ private:
     std::int32_t amplitude_;
     bool speaker_ = false;
     std::uint32_t divisor_ = 1;
-    std::int32_t level_ = 0;           // the ideal wave now: +amplitude, -amplitude or 0 (silence)
-    std::uint64_t nextEdgeFine_ = 0;   // the next edge of the square wave while it sounds
+    std::int32_t level_ = 0;          // the ideal wave now: +amplitude, -amplitude or 0 (silence)
+    std::uint64_t nextEdgeFine_ = 0;  // the next edge of the square wave while it sounds
     std::uint64_t samplePosition_ = 0;
     std::int64_t integrator_ = 0;
     // The wave's changes per sample, from the current position on; the tail of the last steps spills past a chunk.

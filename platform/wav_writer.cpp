@@ -43,9 +43,7 @@ WavWriteResult failure(const std::filesystem::path& path, const std::string& wha
     return WavWriteResult{false, "cannot write the WAV file " + path.string() + ": " + what};
 }
 
-std::string systemError(int error) {
-    return std::strerror(error);
-}
+std::string systemError(int error) { return std::strerror(error); }
 
 // A half-written file must not look like a result; devices and other special files are left alone.
 void removeTruncatedFile(const std::filesystem::path& path) {

@@ -14,6 +14,8 @@ namespace program {
 void handleKey(console::ConsoleServices& console, const EditionTexts& edition, WormState& worm);
 
 // The colour a message about colour c is shown in: c itself, or 15 for colour 0, which the status line lies on.
-[[nodiscard]] constexpr std::int16_t visibleColour(std::int16_t colour) { return colour == 0 ? std::int16_t{15} : colour; }
+[[nodiscard]] constexpr std::int16_t visibleColour(std::int16_t colour) {
+    return colour == 0 ? std::int16_t{15} : colour;
+}
 
 }  // namespace program

@@ -58,8 +58,7 @@ void promptForKey(console::ConsoleServices& console, const EditionTexts& edition
         console.printLine(edition.promptText);
         // Half a second, also when it spans midnight; statusTime holds its start.
         worm.statusTime = console.clockSeconds();
-        while (secondsBetween(worm.statusTime, console.clockSeconds()) < kBlinkSeconds) {
-        }
+        while (secondsBetween(worm.statusTime, console.clockSeconds()) < kBlinkSeconds) {}
         worm.lastKey = console.readKey();
         promptColour = promptColour == kPromptColour ? kPromptOtherColour : kPromptColour;
     }

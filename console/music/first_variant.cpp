@@ -72,15 +72,15 @@ std::optional<Sound> Rules::soundOf(const SoundRequest& request) const {
     std::uint32_t soundingUnits = *units;
     std::uint32_t silentUnits = 0;
     switch (request.articulation) {
-        case Articulation::Legato: break;
-        case Articulation::Normal:
-            soundingUnits = 7U * *units / 8U;
-            silentUnits = *units / 8U;
-            break;
-        case Articulation::Staccato:
-            soundingUnits = 3U * *units / 4U;
-            silentUnits = *units / 4U;
-            break;
+    case Articulation::Legato: break;
+    case Articulation::Normal:
+        soundingUnits = 7U * *units / 8U;
+        silentUnits = *units / 8U;
+        break;
+    case Articulation::Staccato:
+        soundingUnits = 3U * *units / 4U;
+        silentUnits = *units / 4U;
+        break;
     }
     soundingUnits = std::max<std::uint32_t>(soundingUnits, 1);
     Sound sound{{kSoundingKind, ticksOfUnits(soundingUnits), *divisor}, std::nullopt};

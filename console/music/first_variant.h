@@ -16,7 +16,7 @@ namespace console::music::first {
 
 // The notes of octave 6 in Hz, C to B: equal temperament with A of octave 2 at 440 Hz, times 16.
 inline constexpr std::array<std::uint16_t, 12> noteFrequencyTable{4186, 4435, 4699, 4978, 5274, 5588,
-                                                                   5920, 6272, 6645, 7040, 7459, 7902};
+                                                                  5920, 6272, 6645, 7040, 7459, 7902};
 
 // The divisor of rests and silent parts: 1193180 div 65535, a tone far above hearing.
 inline constexpr std::uint16_t kSilenceDivisor = 18;

@@ -159,41 +159,41 @@ MusicReader::Step MusicReader::readCommand() {
     const char command = upperCase(*source_.peek());
     source_.advance();
     switch (command) {
-        case 'A':
-        case 'B':
-        case 'C':
-        case 'D':
-        case 'E':
-        case 'F':
-        case 'G': return readNote(command);
-        case 'L':
-            settings_.noteLength = static_cast<std::uint8_t>(requireNumber(kLongestNoteLength, kShortestNoteLength));
-            break;
-        case 'O': settings_.octave = static_cast<std::uint8_t>(requireNumber(0, kHighestOctave)); break;
-        case '<':
-            if (settings_.octave > 0) --settings_.octave;
-            break;
-        case '>':
-            if (settings_.octave < kHighestOctave) ++settings_.octave;
-            break;
-        case 'T': settings_.tempo = static_cast<std::uint8_t>(requireNumber(kLowestTempo, kHighestTempo)); break;
-        case 'P': {
-            const auto length = static_cast<std::uint8_t>(requireNumber(0, kShortestNoteLength));
-            const std::size_t dots = readDots();
-            if (length == 0) break;  // P0 does nothing
-            return queueSound(requestAtSettings(std::nullopt, length, dots));
-        }
-        case 'N': {
-            const std::uint16_t number = requireNumber(0, kHighestNoteNumber);
-            const std::size_t dots = readDots();
-            if (number == 0) return queueSound(requestAtSettings(std::nullopt, settings_.noteLength, dots));
-            const Pitch pitch{static_cast<std::uint8_t>((number - 1) % kSemitonesPerOctave),
-                              static_cast<std::uint8_t>((number - 1) / kSemitonesPerOctave)};
-            return queueSound(requestAtSettings(pitch, settings_.noteLength, dots));
-        }
-        case 'M': return readMCommand();
-        case 'X': openReferencedString(); break;
-        default: fault(FatalMessage::IllegalFunctionCall);
+    case 'A':
+    case 'B':
+    case 'C':
+    case 'D':
+    case 'E':
+    case 'F':
+    case 'G': return readNote(command);
+    case 'L':
+        settings_.noteLength = static_cast<std::uint8_t>(requireNumber(kLongestNoteLength, kShortestNoteLength));
+        break;
+    case 'O': settings_.octave = static_cast<std::uint8_t>(requireNumber(0, kHighestOctave)); break;
+    case '<':
+        if (settings_.octave > 0) --settings_.octave;
+        break;
+    case '>':
+        if (settings_.octave < kHighestOctave) ++settings_.octave;
+        break;
+    case 'T': settings_.tempo = static_cast<std::uint8_t>(requireNumber(kLowestTempo, kHighestTempo)); break;
+    case 'P': {
+        const auto length = static_cast<std::uint8_t>(requireNumber(0, kShortestNoteLength));
+        const std::size_t dots = readDots();
+        if (length == 0) break;  // P0 does nothing
+        return queueSound(requestAtSettings(std::nullopt, length, dots));
+    }
+    case 'N': {
+        const std::uint16_t number = requireNumber(0, kHighestNoteNumber);
+        const std::size_t dots = readDots();
+        if (number == 0) return queueSound(requestAtSettings(std::nullopt, settings_.noteLength, dots));
+        const Pitch pitch{static_cast<std::uint8_t>((number - 1) % kSemitonesPerOctave),
+                          static_cast<std::uint8_t>((number - 1) / kSemitonesPerOctave)};
+        return queueSound(requestAtSettings(pitch, settings_.noteLength, dots));
+    }
+    case 'M': return readMCommand();
+    case 'X': openReferencedString(); break;
+    default: fault(FatalMessage::IllegalFunctionCall);
     }
     return Step::Done;
 }
@@ -229,12 +229,12 @@ MusicReader::Step MusicReader::readMCommand() {
     const auto second = source_.peek();
     if (!second) fault(FatalMessage::IllegalFunctionCall);
     switch (upperCase(*second)) {
-        case 'N': settings_.articulation = Articulation::Normal; break;
-        case 'L': settings_.articulation = Articulation::Legato; break;
-        case 'S': settings_.articulation = Articulation::Staccato; break;
-        case 'F': settings_.musicMode = MusicMode::Foreground; break;
-        case 'B': settings_.musicMode = MusicMode::Background; break;
-        default: fault(FatalMessage::IllegalFunctionCall);
+    case 'N': settings_.articulation = Articulation::Normal; break;
+    case 'L': settings_.articulation = Articulation::Legato; break;
+    case 'S': settings_.articulation = Articulation::Staccato; break;
+    case 'F': settings_.musicMode = MusicMode::Foreground; break;
+    case 'B': settings_.musicMode = MusicMode::Background; break;
+    default: fault(FatalMessage::IllegalFunctionCall);
     }
     source_.advance();
     return Step::Done;

@@ -9,9 +9,9 @@ enum class Articulation : std::uint8_t { Normal, Legato, Staccato };
 enum class MusicMode : std::uint8_t { Foreground, Background };
 
 struct MusicSettings {
-    std::uint8_t tempo = 120;       // quarter notes per minute, 32 to 255 (T)
-    std::uint8_t noteLength = 4;    // 1 whole, 2 half, 4 quarter ... 64 (L)
-    std::uint8_t octave = 4;        // 0 to 6 (O, "<", ">")
+    std::uint8_t tempo = 120;                          // quarter notes per minute, 32 to 255 (T)
+    std::uint8_t noteLength = 4;                       // 1 whole, 2 half, 4 quarter ... 64 (L)
+    std::uint8_t octave = 4;                           // 0 to 6 (O, "<", ">")
     Articulation articulation = Articulation::Normal;  // MN, ML, MS
     MusicMode musicMode = MusicMode::Foreground;       // MF, MB
 

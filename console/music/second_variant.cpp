@@ -47,9 +47,9 @@ std::optional<Sound> Rules::soundOf(const SoundRequest& request) const {
 
     std::uint16_t silentTicks = 0;
     switch (request.articulation) {
-        case Articulation::Legato: break;
-        case Articulation::Normal: silentTicks = static_cast<std::uint16_t>(*ticks / 8U); break;
-        case Articulation::Staccato: silentTicks = static_cast<std::uint16_t>(*ticks / 2U); break;
+    case Articulation::Legato: break;
+    case Articulation::Normal: silentTicks = static_cast<std::uint16_t>(*ticks / 8U); break;
+    case Articulation::Staccato: silentTicks = static_cast<std::uint16_t>(*ticks / 2U); break;
     }
     // The shortest note there is (8 ticks) still sounds; the guard keeps a sounding part from ever being empty.
     const auto soundingTicks = static_cast<std::uint16_t>(std::max(*ticks - silentTicks, 1));

@@ -28,8 +28,9 @@ constexpr BackendTexts kEnglish{
 };
 
 constexpr BackendTexts kDutch{
-    .noWindow = "%s: kan geen venster openen (%s); het programma heeft een grafisch beeldscherm nodig, zoals een "
-                "X-server die DISPLAY aanwijst",
+    .noWindow =
+        "%s: kan geen venster openen (%s); het programma heeft een grafisch beeldscherm nodig, zoals een "
+        "X-server die DISPLAY aanwijst",
     .xDisplaySilent = "geen beeldscherm bereikbaar: het X-beeldscherm \"%s\" antwoordt niet",
     .waylandDisplaySilent = "geen beeldscherm bereikbaar: het Wayland-beeldscherm \"%s\" antwoordt niet",
     .noDisplaySet = "geen beeldscherm bereikbaar: DISPLAY is niet gezet",

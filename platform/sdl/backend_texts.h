@@ -27,11 +27,11 @@ struct BackendTexts {
     std::string_view cannotCreateTexture;   // SDL's error
     std::string_view internalError;         // program, the error
     std::string_view unknownException;
-    std::string_view displayWentAway;       // program
-    std::string_view noSound;               // the reason
-    std::string_view audioCannotStart;      // SDL's error
+    std::string_view displayWentAway;   // program
+    std::string_view noSound;           // the reason
+    std::string_view audioCannotStart;  // SDL's error
     std::string_view dummyAudioDriver;
-    std::string_view noAudioDevice;         // SDL's error
+    std::string_view noAudioDevice;  // SDL's error
     std::string_view noMatchingAudioOutput;
     std::string_view audioDeviceRemoved;
     std::string_view audioDeviceStopped;

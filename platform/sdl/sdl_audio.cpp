@@ -178,9 +178,7 @@ std::string SdlAudio::tryOpenDevice() {
     return {};
 }
 
-bool SdlAudio::soundIsOn() const {
-    return device_ != 0 && !soundLost_.load(std::memory_order_acquire);
-}
+bool SdlAudio::soundIsOn() const { return device_ != 0 && !soundLost_.load(std::memory_order_acquire); }
 
 void SdlAudio::setToneDivisor(std::uint16_t divisor) {
     const std::lock_guard guard(lock_);
@@ -215,13 +213,9 @@ void SdlAudio::stopMusicTicks() {
     sink_ = nullptr;
 }
 
-void SdlAudio::holdTicks() {
-    lock_.lock();
-}
+void SdlAudio::holdTicks() { lock_.lock(); }
 
-void SdlAudio::releaseTicks() {
-    lock_.unlock();
-}
+void SdlAudio::releaseTicks() { lock_.unlock(); }
 
 void SDLCALL SdlAudio::audioCallback(void* self, Uint8* stream, int byteCount) {
     auto* samples = reinterpret_cast<std::int16_t*>(stream);  // the format is AUDIO_S16SYS, as opened

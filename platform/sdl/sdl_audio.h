@@ -120,8 +120,8 @@ private:
     std::condition_variable_any timerWake_;
     ToneSynth synth_;
     MusicTickSink* sink_ = nullptr;
-    std::uint64_t ticksDone_ = 0;         // ticks of the current run
-    bool timerDriven_ = true;             // the timer thread, not the callback, makes the ticks
+    std::uint64_t ticksDone_ = 0;  // ticks of the current run
+    bool timerDriven_ = true;      // the timer thread, not the callback, makes the ticks
     // Tick originTicks_ + n is due n ticks after the origin: at sample tickOriginSample_ + toneSamplePosition(n *
     // 2048) with sound, at timerOrigin_ plus n ticks of time without. The origin moves when the run starts and
     // when the ticks change hands.

@@ -17,13 +17,9 @@ constexpr auto kLongestEventWait = std::chrono::milliseconds(1);
 SdlPlatform::SdlPlatform(const BackendTexts& texts)
     : audio_([this](std::string_view line) { writeDiagnostic(line); }, texts) {}
 
-void SdlPlatform::showGraphicsScreen() {
-    graphicsShown_.store(true, std::memory_order_release);
-}
+void SdlPlatform::showGraphicsScreen() { graphicsShown_.store(true, std::memory_order_release); }
 
-void SdlPlatform::restoreStartDisplay() {
-    graphicsShown_.store(false, std::memory_order_release);
-}
+void SdlPlatform::restoreStartDisplay() { graphicsShown_.store(false, std::memory_order_release); }
 
 std::optional<PcKey> SdlPlatform::takeKey() {
     std::optional<PcKey> key = keys_.pop();

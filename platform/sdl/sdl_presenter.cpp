@@ -59,8 +59,8 @@ std::unique_ptr<SdlPresenter> SdlPresenter::open(std::string_view title, const B
     // shows the picture scaled down instead (picture_fit.h). Set once the renderer is made: making an OpenGL
     // renderer makes the window anew on X11, without this hint.
     SDL_SetWindowMinimumSize(presenter->window_, kScreenWidth, kScreenHeight);
-    presenter->texture_ = SDL_CreateTexture(presenter->renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                            SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+    presenter->texture_ = SDL_CreateTexture(presenter->renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                            kScreenWidth, kScreenHeight);
     if (presenter->texture_ == nullptr) {
         error = sdlFailure(texts.cannotCreateTexture);
         return nullptr;
@@ -72,8 +72,8 @@ std::unique_ptr<SdlPresenter> SdlPresenter::open(std::string_view title, const B
     presenter->testFrameCost_ = testFrameCost();
     for (std::size_t colour = 0; colour < kPalette.size(); ++colour) {
         const Rgb& rgb = kPalette[colour];
-        presenter->paletteArgb_[colour] = 0xFF000000u | (std::uint32_t{rgb.red} << 16) |
-                                          (std::uint32_t{rgb.green} << 8) | std::uint32_t{rgb.blue};
+        presenter->paletteArgb_[colour] =
+            0xFF000000u | (std::uint32_t{rgb.red} << 16) | (std::uint32_t{rgb.green} << 8) | std::uint32_t{rgb.blue};
     }
     return presenter;
 }

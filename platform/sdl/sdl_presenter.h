@@ -15,9 +15,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <vector>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/screen_buffer.h"
 #include "platform/sdl/backend_texts.h"
@@ -46,7 +46,6 @@ public:
     // The refresh rate of the display the window is on; 60 when the display reports none.
     [[nodiscard]] int refreshHz() const;
 
-
 private:
     SdlPresenter() = default;
     // Copies the rows of the screen that differ from the last copy, when it has changed since; true when any did.
@@ -65,7 +64,7 @@ private:
         int end = 0;  // one past the last row
     };
     std::vector<RowRun> uploadedRuns_;  // the rows this frame brought into the texture
-    bool drawingStays_ = false;          // the renderer keeps what it drew between frames (SDL's software one)
+    bool drawingStays_ = false;         // the renderer keeps what it drew between frames (SDL's software one)
     std::optional<std::uint64_t> frameChangeCount_;
     bool shownGraphics_ = false;
     bool stale_ = true;

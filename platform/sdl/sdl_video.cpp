@@ -27,9 +27,7 @@ bool isInvisibleDriver(std::string_view driver) {
 }
 
 // Without any of these, the Wayland client library cannot find a display, and says so on standard error itself.
-bool waylandCanBeReached() {
-    return isSet("WAYLAND_DISPLAY") || isSet("WAYLAND_SOCKET") || isSet("XDG_RUNTIME_DIR");
-}
+bool waylandCanBeReached() { return isSet("WAYLAND_DISPLAY") || isSet("WAYLAND_SOCKET") || isSet("XDG_RUNTIME_DIR"); }
 
 // SDL's drivers for real displays, in SDL's own order, as a list for SDL_HINT_VIDEODRIVER.
 std::string displayDrivers() {

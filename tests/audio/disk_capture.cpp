@@ -15,9 +15,7 @@ void useDiskDriver(const std::filesystem::path& file) {
     setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
 }
 
-void useAudioDriver(const char* driverName) {
-    setenv("SDL_AUDIODRIVER", driverName, 1);
-}
+void useAudioDriver(const char* driverName) { setenv("SDL_AUDIODRIVER", driverName, 1); }
 
 std::vector<std::int16_t> readRawSamples(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -38,8 +36,9 @@ DiskCapture playOnDiskDriver(const std::filesystem::path& file, std::span<const 
             return capture;
         }
         capture.bufferSamples = audio.bufferSamples();
-        ToneSequencer sequencer(audio.toneOutput(), [&audio] { audio.stopMusicTicks(); },
-                                std::vector<SequencedTone>(tones.begin(), tones.end()));
+        ToneSequencer sequencer(
+            audio.toneOutput(), [&audio] { audio.stopMusicTicks(); },
+            std::vector<SequencedTone>(tones.begin(), tones.end()));
         sequencer.begin();
         audio.startMusicTicks(sequencer);
         if (!sequencer.waitUntilFinished(std::chrono::seconds(20))) {

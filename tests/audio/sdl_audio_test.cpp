@@ -175,8 +175,7 @@ TEST(DiskDriver, TitleTuneSoundsAtItsPitchesAndOnItsTicks) {
     fs::remove(file);
     ASSERT_TRUE(capture.played) << capture.problem;
 
-    const auto measured =
-        audio_test::measureTones(capture.samples, kRateHz, platform::kDefaultToneAmplitude / 2);
+    const auto measured = audio_test::measureTones(capture.samples, kRateHz, platform::kDefaultToneAmplitude / 2);
     const auto comparison = audio_test::compareWithSequence(measured, tones, kRateHz);
     ASSERT_EQ(comparison.size(), 7U) << measured.size() << " tones found";
     audio_test::printComparison(std::cout, comparison);
@@ -190,8 +189,8 @@ TEST(DiskDriver, TitleTuneSoundsAtItsPitchesAndOnItsTicks) {
     // were started from this thread) and its first tick came one tick, 82.39 samples, later; the output runs the
     // synthesiser's delay behind.
     const double firstTickSample = measured[0].startSample - platform::ToneSynth::kOutputDelaySamples;
-    const auto origin = static_cast<std::uint64_t>(
-        std::llround(firstTickSample) - static_cast<long long>(platform::toneSamplePosition(2048)));
+    const auto origin = static_cast<std::uint64_t>(std::llround(firstTickSample) -
+                                                   static_cast<long long>(platform::toneSamplePosition(2048)));
     EXPECT_EQ(origin % capture.bufferSamples, 0U) << "origin " << origin;
     // And the live sound is sample for sample what renderToneEvents makes of the same changes for a file.
     auto expected = platform::renderToneEvents(audio_test::sequenceEvents(tones, origin),
@@ -312,8 +311,8 @@ TEST(DiskDriver, ToneCallsFromOtherThreadsMixSafelyWithTheTicks) {
     {
         SdlAudio audio(diagnostics.writer());
         ASSERT_TRUE(audio.open());
-        audio_test::ToneSequencer sequencer(audio.toneOutput(), [&audio] { audio.stopMusicTicks(); },
-                                            audio_test::titleTuneTones());
+        audio_test::ToneSequencer sequencer(
+            audio.toneOutput(), [&audio] { audio.stopMusicTicks(); }, audio_test::titleTuneTones());
         std::atomic<bool> done{false};
         auto beeper = [&audio, &done](std::uint16_t divisor) {
             while (!done.load()) {

@@ -11,9 +11,7 @@
 namespace audio_test {
 namespace {
 
-double magnitude(std::int16_t sample) {
-    return std::abs(static_cast<double>(sample));
-}
+double magnitude(std::int16_t sample) { return std::abs(static_cast<double>(sample)); }
 
 // The frequency of the rising zero crossings in [first, last], by a least-squares line through their times.
 double fittedPitchHz(std::span<const std::int16_t> samples, std::size_t first, std::size_t last, double sampleRateHz,

@@ -66,8 +66,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& problem)
     bool haveSilent = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
-        const bool takesValue = argument == "--divisors" || argument == "--sounding-ticks" ||
-                                argument == "--silent-ticks";
+        const bool takesValue =
+            argument == "--divisors" || argument == "--sounding-ticks" || argument == "--silent-ticks";
         if (takesValue && i + 1 == argc) {
             problem = std::string(argument) + " needs a value";
             return std::nullopt;
@@ -149,8 +149,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::vector<audio_test::SequencedTone> tune = tuneOf(*options);
-    const auto comparison = audio_test::compareWithSequence(
-        std::span(measured).first(notes), tune, sampleRateHz);
+    const auto comparison = audio_test::compareWithSequence(std::span(measured).first(notes), tune, sampleRateHz);
     audio_test::printComparison(std::cout, comparison);
     if (measured.size() > notes) {
         std::cout << "then " << measured.size() - notes << " more tones, not judged:\n";

@@ -27,8 +27,8 @@ int main(int argc, char** argv) {
         std::cerr << "tone_probe: " << capture.problem << "\n";
         return 1;
     }
-    const auto measured = audio_test::measureTones(capture.samples, platform::kToneSampleRateHz,
-                                                   platform::kDefaultToneAmplitude / 2);
+    const auto measured =
+        audio_test::measureTones(capture.samples, platform::kToneSampleRateHz, platform::kDefaultToneAmplitude / 2);
     const auto comparison = audio_test::compareWithSequence(measured, tones, platform::kToneSampleRateHz);
     std::cout << "tone_probe: " << capture.samples.size() << " samples captured through the disk driver ("
               << capture.bufferSamples << " a buffer), " << measured.size() << " tones found\n";

@@ -35,9 +35,7 @@ ToneSequencer::ToneSequencer(platform::ToneOutput& output, std::function<void()>
                              std::vector<SequencedTone> tones)
     : output_(output), stopTicks_(std::move(stopTicks)), tones_(std::move(tones)) {}
 
-void ToneSequencer::begin() {
-    output_.speakerOn();
-}
+void ToneSequencer::begin() { output_.speakerOn(); }
 
 void ToneSequencer::musicTick() {
     if (ticksLeft_ > 0) {

@@ -24,9 +24,7 @@ using platform::ToneSynth;
 constexpr double kRateHz = kToneSampleRateHz;
 constexpr int kHalfAmplitude = kDefaultToneAmplitude / 2;
 
-double toneHz(unsigned divisor) {
-    return static_cast<double>(platform::kUnitsPerSecond) / divisor;
-}
+double toneHz(unsigned divisor) { return static_cast<double>(platform::kUnitsPerSecond) / divisor; }
 
 std::vector<std::int16_t> renderSteadyTone(std::uint16_t divisor, std::size_t sampleCount) {
     ToneSynth synth;
@@ -43,7 +41,13 @@ TEST(ToneSamplePosition, RoundsUnitsToTheNearestSample) {
         std::uint64_t sample;
     };
     const Case cases[] = {
-        {0, 0}, {12, 0}, {13, 1}, {2048, 82}, {49 * 2048, 4037}, {385 * 2048, 31719}, {1193180, 48000},
+        {0, 0},
+        {12, 0},
+        {13, 1},
+        {2048, 82},
+        {49 * 2048, 4037},
+        {385 * 2048, 31719},
+        {1193180, 48000},
         {1193180ULL * 3600, 48000ULL * 3600},
     };
     for (const Case& c : cases) {
@@ -187,12 +191,9 @@ TEST(ToneSynth, ChangesLandOnTheirSamplesAtTheSetVolume) {
     // A note of 4037 samples (49 ticks) from sample 4800, as the player's entries would make it; in between the
     // speaker is on at the silent divisor 18.
     const std::vector<ToneEvent> events = {
-        {0, ToneEventKind::setToneDivisor, 18},
-        {0, ToneEventKind::speakerOn},
-        {4800, ToneEventKind::setToneDivisor, 1075},
-        {4800 + 4037, ToneEventKind::setToneDivisor, 18},
-        {12000, ToneEventKind::setToneDivisor, 760},
-        {12000 + 4037, ToneEventKind::speakerOff},
+        {0, ToneEventKind::setToneDivisor, 18},      {0, ToneEventKind::speakerOn},
+        {4800, ToneEventKind::setToneDivisor, 1075}, {4800 + 4037, ToneEventKind::setToneDivisor, 18},
+        {12000, ToneEventKind::setToneDivisor, 760}, {12000 + 4037, ToneEventKind::speakerOff},
     };
     const auto samples = platform::renderToneEvents(events, 20000);
     const auto tones = audio_test::measureTones(samples, kRateHz, kHalfAmplitude);

@@ -38,20 +38,50 @@ std::vector<unsigned char> fileBytes(const fs::path& path) {
 std::vector<unsigned char> expectedHeader(std::uint32_t dataBytes) {
     const std::uint32_t riffSize = dataBytes + 36;
     return {
-        'R', 'I', 'F', 'F',
-        static_cast<unsigned char>(riffSize), static_cast<unsigned char>(riffSize >> 8),
-        static_cast<unsigned char>(riffSize >> 16), static_cast<unsigned char>(riffSize >> 24),
-        'W', 'A', 'V', 'E',
-        'f', 'm', 't', ' ', 16, 0, 0, 0,
-        1, 0,                     // PCM
-        1, 0,                     // mono
-        0x80, 0xBB, 0x00, 0x00,   // 48000 samples a second
-        0x00, 0x77, 0x01, 0x00,   // 96000 bytes a second
-        2, 0,                     // 2 bytes a frame
-        16, 0,                    // 16 bits a sample
-        'd', 'a', 't', 'a',
-        static_cast<unsigned char>(dataBytes), static_cast<unsigned char>(dataBytes >> 8),
-        static_cast<unsigned char>(dataBytes >> 16), static_cast<unsigned char>(dataBytes >> 24),
+        'R',
+        'I',
+        'F',
+        'F',
+        static_cast<unsigned char>(riffSize),
+        static_cast<unsigned char>(riffSize >> 8),
+        static_cast<unsigned char>(riffSize >> 16),
+        static_cast<unsigned char>(riffSize >> 24),
+        'W',
+        'A',
+        'V',
+        'E',
+        'f',
+        'm',
+        't',
+        ' ',
+        16,
+        0,
+        0,
+        0,
+        1,
+        0,  // PCM
+        1,
+        0,  // mono
+        0x80,
+        0xBB,
+        0x00,
+        0x00,  // 48000 samples a second
+        0x00,
+        0x77,
+        0x01,
+        0x00,  // 96000 bytes a second
+        2,
+        0,  // 2 bytes a frame
+        16,
+        0,  // 16 bits a sample
+        'd',
+        'a',
+        't',
+        'a',
+        static_cast<unsigned char>(dataBytes),
+        static_cast<unsigned char>(dataBytes >> 8),
+        static_cast<unsigned char>(dataBytes >> 16),
+        static_cast<unsigned char>(dataBytes >> 24),
     };
 }
 
@@ -91,8 +121,8 @@ TEST_F(WavWriterTest, SoxReadsTheRenderedTone) {
     ASSERT_TRUE(platform::writeWavFile(path, platform::renderToneEvents(events, 4800)).ok);
     const fs::path report = directory_ / "soxi.txt";
     // Rate, channels, bits a sample and the number of samples, one a line.
-    const std::string command = "for option in r c b s; do soxi -$option '" + path.string() + "'; done > '" +
-                                report.string() + "' 2>&1";
+    const std::string command =
+        "for option in r c b s; do soxi -$option '" + path.string() + "'; done > '" + report.string() + "' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::ifstream in(report);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -21,7 +21,9 @@ struct ConsoleOnMachine {
     explicit ConsoleOnMachine(const console::Variant& variant, platform::virt::VirtualMachineSettings settings = {})
         : machine(std::move(settings)), console(machine, variant, "WORM") {}
 
-    [[nodiscard]] std::uint8_t pixel(int x, int y) const { return machine.pixels()[platform::ScreenBuffer::indexOf(x, y)]; }
+    [[nodiscard]] std::uint8_t pixel(int x, int y) const {
+        return machine.pixels()[platform::ScreenBuffer::indexOf(x, y)];
+    }
     [[nodiscard]] std::size_t countPixels(std::uint8_t colour) const {
         std::size_t count = 0;
         for (const auto p : machine.pixels()) count += p == colour ? 1u : 0u;

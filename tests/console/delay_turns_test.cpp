@@ -75,7 +75,8 @@ Outcome runDelay(const DelayCase& delay, bool inRuns) {
     return outcome;
 }
 
-VirtualMachineSettings withKeys(std::vector<platform::virt::ScriptedKey> keys, std::uint64_t untilUnits = 3 * kUnitsPerSecond) {
+VirtualMachineSettings withKeys(std::vector<platform::virt::ScriptedKey> keys,
+                                std::uint64_t untilUnits = 3 * kUnitsPerSecond) {
     VirtualMachineSettings settings;
     settings.keys = std::move(keys);
     settings.untilUnits = untilUnits;
@@ -101,7 +102,7 @@ std::vector<DelayCase> delayCases() {
         cases.push_back(delayOf("break", withKeys({{at, kBreak}, {kUnitsPerSecond, kLetter}}), 10, 5000));
     }
     cases.push_back(delayOf("break with a key pressed beside it",
-                     withKeys({{777, kLetter}, {777, kBreak}, {2 * kUnitsPerSecond, kLetter}}), 7, 3000));
+                            withKeys({{777, kLetter}, {777, kBreak}, {2 * kUnitsPerSecond, kLetter}}), 7, 3000));
     // Keys arriving during the delay stay queued; a flood fills the queue and drops the rest.
     std::vector<platform::virt::ScriptedKey> flood;
     for (int i = 0; i < 20; ++i) flood.push_back({static_cast<std::uint64_t>(500 + 3 * i), kLetter});
@@ -114,10 +115,10 @@ std::vector<DelayCase> delayCases() {
     // The tune plays in the background while the turns pass; its ticks and tones keep their times.
     cases.push_back(delayOf("music", withKeys({}), 10, 20000, "MBT255L64CDEFGAB"));
     cases.push_back(delayOf("music and a break", withKeys({{50'000, kBreak}, {kUnitsPerSecond, kLetter}}), 13, 20000,
-                     "MBT200L32CEGCEG"));
+                            "MBT200L32CEGCEG"));
     cases.push_back(delayOf("observer", withKeys({}), 10, 5000, nullptr, {0, 3'333, 3'340, 40'000}));
-    cases.push_back(delayOf("long turns", withKeys({{2'000'000, kBreak}, {3'000'000, kLetter}}, 5 * kUnitsPerSecond),
-                     16384, 300));
+    cases.push_back(
+        delayOf("long turns", withKeys({{2'000'000, kBreak}, {3'000'000, kLetter}}, 5 * kUnitsPerSecond), 16384, 300));
     return cases;
 }
 

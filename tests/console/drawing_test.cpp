@@ -92,11 +92,12 @@ TEST(CircleOutline, NearTheEdgesDrawsExactlyTheOnScreenPartOfTheWalk) {
         for (const auto& [x, y] : setPixels(*middle)) offsets.insert({x - 320, y - 240});
 
         const std::vector<Point> centres{
-            {r, 240}, {r - 1, 240}, {-r, 240}, {-r - 1, 240},                  // the left edge
-            {w - 1 - r, 240}, {w - r, 240}, {w - 1 + r, 240}, {w + r, 240},    // the right edge
-            {320, r}, {320, r - 1}, {320, -r}, {320, -r - 1},                  // the top
-            {320, h - 1 - r}, {320, h - r}, {320, h - 1 + r}, {320, h + r},    // the bottom
-            {r, r}, {0, 0}, {w - 1, h - 1}, {-r - 1, -r - 1}, {-32768, 32767},  // corners and far away
+            {r, 240},         {r - 1, 240}, {-r, 240},        {-r - 1, 240},  // the left edge
+            {w - 1 - r, 240}, {w - r, 240}, {w - 1 + r, 240}, {w + r, 240},   // the right edge
+            {320, r},         {320, r - 1}, {320, -r},        {320, -r - 1},  // the top
+            {320, h - 1 - r}, {320, h - r}, {320, h - 1 + r}, {320, h + r},   // the bottom
+            {r, r},           {0, 0},       {w - 1, h - 1},   {-r - 1, -r - 1},
+            {-32768, 32767},  // corners and far away
         };
         for (const auto& [cx, cy] : centres) {
             auto screen = std::make_unique<GuardedScreen>();
@@ -110,7 +111,8 @@ TEST(CircleOutline, NearTheEdgesDrawsExactlyTheOnScreenPartOfTheWalk) {
             const auto untouched = [](const auto& guard) {
                 return std::all_of(guard.begin(), guard.end(), [](std::uint8_t b) { return b == 0; });
             };
-            EXPECT_TRUE(untouched(screen->before) && untouched(screen->after)) << "r " << r << " at " << cx << "," << cy;
+            EXPECT_TRUE(untouched(screen->before) && untouched(screen->after))
+                << "r " << r << " at " << cx << "," << cy;
         }
     }
 }

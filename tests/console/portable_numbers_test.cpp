@@ -27,9 +27,24 @@ std::to_chars_result library(char* first, char* last, double value, std::chars_f
 
 TEST(PortableNumbers, WritesIntegralValuesAsTheLibraryDoes) {
     const double largestFloat = static_cast<double>(std::numeric_limits<float>::max());
-    const std::array values{0.0,       1.0,       7.0,        100.0,       32767.0,    99999.0,        1234567.0,
-                            9999995.0, 12345675.0, 16777216.0, 123456789.0, 1.0e10,     8.5e19,         2.5e25,
-                            1.0e30,    largestFloat, std::ldexp(1.0, 100), 1000000.0 * 1000001.0};
+    const std::array values{0.0,
+                            1.0,
+                            7.0,
+                            100.0,
+                            32767.0,
+                            99999.0,
+                            1234567.0,
+                            9999995.0,
+                            12345675.0,
+                            16777216.0,
+                            123456789.0,
+                            1.0e10,
+                            8.5e19,
+                            2.5e25,
+                            1.0e30,
+                            largestFloat,
+                            std::ldexp(1.0, 100),
+                            1000000.0 * 1000001.0};
     for (const double value : values) {
         SCOPED_TRACE(value);
         EXPECT_EQ(written(toCharsByPrintf, value, std::chars_format::fixed, 0),

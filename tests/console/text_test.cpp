@@ -59,8 +59,8 @@ protected:
         for (int y = (row - 1) * 16; y < row * 16; ++y) {
             for (int x = (firstColumn - 1) * 8; x < lastColumn * 8; ++x) {
                 if (pixel(x, y) != kBackground) {
-                    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") of row " << row
-                                                         << " changed to " << int{pixel(x, y)};
+                    return ::testing::AssertionFailure()
+                           << "pixel (" << x << ", " << y << ") of row " << row << " changed to " << int{pixel(x, y)};
                 }
             }
         }
@@ -266,10 +266,10 @@ TEST_F(TextTest, EveryPixelChangeCountsAsAScreenChange) {
 struct ControlCase {
     const char* what;
     std::uint8_t byte;
-    int row, column;              // the cursor before
+    int row, column;  // the cursor before
     int expectedRow, expectedColumn;
     int expectedBeeps;
-    bool leavesScreen;             // nothing on the screen changes
+    bool leavesScreen;  // nothing on the screen changes
 };
 
 const std::vector<ControlCase> kControlCases = {
@@ -343,7 +343,9 @@ TEST_F(TextTest, FormFeedClearsTheTextWindowButNotRow30) {
 
 TEST_F(TextTest, ControlCharactersInPrintedTextAct) {
     locate(2, 1);
-    writer_.printLine("ab\rcd\x1E\x1E" "e");
+    writer_.printLine(
+        "ab\rcd\x1E\x1E"
+        "e");
     EXPECT_TRUE(rowShows(2, 1, "ab", 15));
     EXPECT_TRUE(rowShows(3, 1, "cd", 15));
     EXPECT_TRUE(cellShows(1, 3, 'e', 15));

@@ -32,9 +32,8 @@ private:
 
 struct Output {
     std::vector<std::int16_t> samples;
-    WebSound sound{[this](std::span<const std::int16_t> piece) {
-        samples.insert(samples.end(), piece.begin(), piece.end());
-    }};
+    WebSound sound{
+        [this](std::span<const std::int16_t> piece) { samples.insert(samples.end(), piece.begin(), piece.end()); }};
 };
 
 TEST(WebSound, RendersTheLeadAheadOfWhatWasPlayedAndNoMore) {

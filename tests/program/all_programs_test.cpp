@@ -11,8 +11,8 @@
 
 namespace {
 
-using program_test::ProgramRun;
 using platform::kUnitsPerSecond;
+using program_test::ProgramRun;
 
 std::string quoted(std::string_view text) {
     std::string result = "\"";
@@ -84,7 +84,8 @@ TEST_P(TitleScreen, ComesAfterTheTuneInItsOrderOfRowsAndColours) {
                                     "printLine " + quoted(program::texts::kCreditLine)})
         expected.push_back(call);
     ASSERT_GE(calls.size(), expected.size());
-    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
+    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(expected.size())),
+              expected);
     // Then the seed from the clock, the short note and the prompt.
     EXPECT_EQ(calls[expected.size()].rfind("seedRandom ", 0), 0u);
     EXPECT_EQ(calls[expected.size() + 1], "playMusic \"o4l12d\"");
@@ -119,10 +120,10 @@ TEST_P(Prompt, AKeyPressedDuringTheTuneLeavesAfterTheFirstHalfSecondAndOpensTheW
     ASSERT_LT(prompt, run.trace.size());
     EXPECT_EQ(run.find(promptPrint(), prompt + 1), run.trace.size());
     EXPECT_EQ(run.commandCalls(prompt + 1, 7),
-              (std::vector<std::string>{"readKey = \"\\x00?\"", "clearScreen", "fillBox 0 16 640 480 4", "setTextColour 11",
-                                        "locateCursor 1 1", "printLine \"WORM\"", kTitleTune}));
-    const double leftAt = static_cast<double>(run.trace[run.find("clearScreen")].atUnits - run.trace[prompt].atUnits) /
-                          kUnitsPerSecond;
+              (std::vector<std::string>{"readKey = \"\\x00?\"", "clearScreen", "fillBox 0 16 640 480 4",
+                                        "setTextColour 11", "locateCursor 1 1", "printLine \"WORM\"", kTitleTune}));
+    const double leftAt =
+        static_cast<double>(run.trace[run.find("clearScreen")].atUnits - run.trace[prompt].atUnits) / kUnitsPerSecond;
     EXPECT_NEAR(leftAt, 0.5, 0.06);
     // Then the first rings, and the worm crawls.
     EXPECT_LT(run.find("drawCircle", run.find("printLine \"WORM\"")), run.trace.size());
@@ -166,14 +167,15 @@ TEST_P(Enter, PlaysTheStopTuneAndEndsWithStatusZero) {
 TEST_P(Keys, AKeyTheFirstVariantDropsCountsAsAKeyNotInTheTableInTheSecond) {
     // A message at 5.00 s; Ctrl+Up read in the pass in which the two seconds are up.
     const ProgramRun run = runScript("0.1 x\n5 Left\n7.01 Ctrl+Up\n", 8.0);
-    const std::size_t ctrlUp = run.find(secondVariant() ? "readKey = \"\\x00\\x8d\"" : "readKey = \"\"",
-                                        run.find("printUsing \"L =###\" 9"));
+    const std::size_t ctrlUp =
+        run.find(secondVariant() ? "readKey = \"\\x00\\x8d\"" : "readKey = \"\"", run.find("printUsing \"L =###\" 9"));
     ASSERT_LT(ctrlUp, run.trace.size());
     const std::size_t restore = run.find("printLine \"WORM      \"");
     ASSERT_LT(restore, run.trace.size());
     if (secondVariant()) {
         EXPECT_GT(restore, ctrlUp);
-        EXPECT_EQ(run.commandCalls(ctrlUp + 1, 2), (std::vector<std::string>{"locateCursor 1 1", "printLine \"WORM      \""}));
+        EXPECT_EQ(run.commandCalls(ctrlUp + 1, 2),
+                  (std::vector<std::string>{"locateCursor 1 1", "printLine \"WORM      \""}));
     }
     // In both, the restore comes in the first pass that reads no key.
     EXPECT_EQ(run.trace[restore - 1].call, "locateCursor 1 1");

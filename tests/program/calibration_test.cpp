@@ -20,9 +20,7 @@ platform::virt::VirtualMachineSettings withReadCost(std::uint64_t units) {
     return settings;
 }
 
-TEST(Calibration, TheDefaultMachineGivesSeventyNine) {
-    EXPECT_EQ(calibrateOnMachine({}), 79.0f);
-}
+TEST(Calibration, TheDefaultMachineGivesSeventyNine) { EXPECT_EQ(calibrateOnMachine({}), 79.0f); }
 
 TEST(Calibration, FewerThanAThousandPassesGiveOneAndUpTo1499GiveTwo) {
     // About 1193180 / cost readings fit in the second.

@@ -72,25 +72,17 @@ TEST_P(EachKeyFromTheDefaults, ChangesItsSettingAndReportsIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, EachKeyFromTheDefaults,
-    testing::Values(KeyCase{"Left", {"11", "printUsing \"L =###\" 9"}},
-                    KeyCase{"Right", {"11", "printUsing \"L =###\" 11"}},
-                    KeyCase{"End", {"7", "printUsing \" #####\" 20"}},
-                    KeyCase{"Home", {"7", "printUsing \" #####\" 5"}},
-                    KeyCase{"Up", {"11", "printUsing \"r =###\" 6"}},
-                    KeyCase{"Down", {"11", "printUsing \"r =###\" 4"}},
-                    KeyCase{"Space", {"5", "printUsing \"##    \" 5"}},
-                    KeyCase{"0", {"12", "printUsing \"##    \" 12"}},
-                    KeyCase{".", {"14", "printUsing \"##    \" 14"}},
-                    KeyCase{"PageUp", {"13", "printUsing \"###%  \" 110.0"}},
-                    KeyCase{"PageDown", {"13", "printUsing \"###%  \" 100.0"}},
-                    KeyCase{"Insert", {"11", "printUsing \"###   \" 9"}},
-                    KeyCase{"Delete", {"11", "printUsing \"###   \" 7"}},
-                    KeyCase{"F12", {"7", "printLine \"wissen\""}},
-                    KeyCase{"F11", {"7", "printLine \"cyclen\""}},
-                    KeyCase{"F10", {"7", "printLine \"wrmpad\""}},
-                    KeyCase{"+", {"11", "printUsing \"###%  \" 110.0"}},
-                    KeyCase{"-", {"11", "printUsing \"###%  \" 90.0"}},
-                    KeyCase{"Esc", {"11", "printLine \"reset \""}}),
+    testing::Values(
+        KeyCase{"Left", {"11", "printUsing \"L =###\" 9"}}, KeyCase{"Right", {"11", "printUsing \"L =###\" 11"}},
+        KeyCase{"End", {"7", "printUsing \" #####\" 20"}}, KeyCase{"Home", {"7", "printUsing \" #####\" 5"}},
+        KeyCase{"Up", {"11", "printUsing \"r =###\" 6"}}, KeyCase{"Down", {"11", "printUsing \"r =###\" 4"}},
+        KeyCase{"Space", {"5", "printUsing \"##    \" 5"}}, KeyCase{"0", {"12", "printUsing \"##    \" 12"}},
+        KeyCase{".", {"14", "printUsing \"##    \" 14"}}, KeyCase{"PageUp", {"13", "printUsing \"###%  \" 110.0"}},
+        KeyCase{"PageDown", {"13", "printUsing \"###%  \" 100.0"}},
+        KeyCase{"Insert", {"11", "printUsing \"###   \" 9"}}, KeyCase{"Delete", {"11", "printUsing \"###   \" 7"}},
+        KeyCase{"F12", {"7", "printLine \"wissen\""}}, KeyCase{"F11", {"7", "printLine \"cyclen\""}},
+        KeyCase{"F10", {"7", "printLine \"wrmpad\""}}, KeyCase{"+", {"11", "printUsing \"###%  \" 110.0"}},
+        KeyCase{"-", {"11", "printUsing \"###%  \" 90.0"}}, KeyCase{"Esc", {"11", "printLine \"reset \""}}),
     nameOfKey);
 
 struct LimitCase {
@@ -112,7 +104,9 @@ TEST_P(Limits, AKeyAtItsLimitKeepsTheValueAndReportsItAgain) {
     EXPECT_EQ(messages[messages.size() - 1].print, GetParam().lastTwoPrints[1]);
 }
 
-std::vector<std::string> times(int n, const std::string& key) { return std::vector<std::string>(static_cast<std::size_t>(n), key); }
+std::vector<std::string> times(int n, const std::string& key) {
+    return std::vector<std::string>(static_cast<std::size_t>(n), key);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, Limits,
@@ -123,13 +117,17 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"RadiusDownToOne", times(5, "Down"), {"printUsing \"r =###\" 1", "printUsing \"r =###\" 1"}},
         LimitCase{"SpacingUpToForty", times(33, "Insert"), {"printUsing \"###   \" 40", "printUsing \"###   \" 40"}},
         LimitCase{"SpacingDownToOne", times(8, "Delete"), {"printUsing \"###   \" 1", "printUsing \"###   \" 1"}},
-        LimitCase{"HeadUpToTwoHundredPercent", times(11, "PageUp"),
+        LimitCase{"HeadUpToTwoHundredPercent",
+                  times(11, "PageUp"),
                   {"printUsing \"###%  \" 200.00003", "printUsing \"###%  \" 200.00003"}},
-        LimitCase{"HeadDownAtOneHundredPercent", times(2, "PageDown"),
+        LimitCase{"HeadDownAtOneHundredPercent",
+                  times(2, "PageDown"),
                   {"printUsing \"###%  \" 100.0", "printUsing \"###%  \" 100.0"}},
-        LimitCase{"FlexibilityDownToFiftyPercent", times(6, "-"),
+        LimitCase{"FlexibilityDownToFiftyPercent",
+                  times(6, "-"),
                   {"printUsing \"###%  \" 49.999992", "printUsing \"###%  \" 49.999992"}},
-        LimitCase{"FlexibilityUpToTwoHundredPercent", times(11, "+"),
+        LimitCase{"FlexibilityUpToTwoHundredPercent",
+                  times(11, "+"),
                   {"printUsing \"###%  \" 200.00003", "printUsing \"###%  \" 200.00003"}},
         LimitCase{"DelayUpTo10240", times(11, "End"), {"printUsing \" #####\" 10240", "printUsing \" #####\" 10240"}},
         LimitCase{"DelayDownToOne", times(5, "Home"), {"printUsing \" #####\" 1", "printUsing \" #####\" 1"}}),
@@ -227,20 +225,22 @@ TEST(TitleRestore, AMessageReplacesTheOneShowingAtOnceAndRestartsTheTwoSeconds) 
     // The second message at 7.5 s: no restore before 9.5 s.
     const std::size_t restore = run.find("printLine \"WORM      \"");
     ASSERT_LT(restore, run.trace.size());
-    EXPECT_GT(run.trace[restore].atUnits, static_cast<std::uint64_t>((kCommandsFrom + 3.5) * platform::kUnitsPerSecond));
+    EXPECT_GT(run.trace[restore].atUnits,
+              static_cast<std::uint64_t>((kCommandsFrom + 3.5) * platform::kUnitsPerSecond));
 }
 
 TEST(TitleRestore, WorksAcrossMidnight) {
     platform::virt::VirtualMachineSettings settings;
     // The message comes about a second before midnight.
-    settings.startTimeOfDayUnits = platform::kUnitsPerDay - static_cast<std::uint64_t>((kCommandsFrom + 1.0) * platform::kUnitsPerSecond);
+    settings.startTimeOfDayUnits =
+        platform::kUnitsPerDay - static_cast<std::uint64_t>((kCommandsFrom + 1.0) * platform::kUnitsPerSecond);
     const ProgramRun run = runProgram(scriptOf({"Left"}), kCommandsFrom + 4.0, settings);
     EXPECT_LT(run.find("printLine \"WORM      \""), run.trace.size());
 }
 
 TEST(Esc, PlaysTheTuneFirstThenRestoresEveryDefault) {
-    const std::vector<std::string> changes = {"Left", "End", "Up", "Space", "0", ".", "PageUp", "Insert",
-                                              "F12", "F11", "F10", "+", "Esc"};
+    const std::vector<std::string> changes = {"Left",   "End", "Up",  "Space", "0", ".",  "PageUp",
+                                              "Insert", "F12", "F11", "F10",   "+", "Esc"};
     std::vector<std::string> keys = changes;
     // After Esc, one of each reports the default plus or minus one step.
     for (const char* key : {"Left", "End", "Up", "Space", "0", ".", "PageUp", "Insert", "+"}) keys.emplace_back(key);

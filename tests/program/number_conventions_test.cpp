@@ -17,10 +17,12 @@ TEST(ToInt16, RoundsToNearestWithTiesToEven) {
 
 TEST(TenthSteps, SinglePrecisionGivesTheSettingsBounds) {
     float up = 1.0f;
-    for (int i = 0; i < 10; ++i) up = static_cast<float>(static_cast<double>(up) + static_cast<double>(program::kTenth));
+    for (int i = 0; i < 10; ++i)
+        up = static_cast<float>(static_cast<double>(up) + static_cast<double>(program::kTenth));
     EXPECT_EQ(up, 2.0000002f);
     float down = 1.0f;
-    for (int i = 0; i < 5; ++i) down = static_cast<float>(static_cast<double>(down) - static_cast<double>(program::kTenth));
+    for (int i = 0; i < 5; ++i)
+        down = static_cast<float>(static_cast<double>(down) - static_cast<double>(program::kTenth));
     EXPECT_EQ(down, 0.49999991f);
     EXPECT_GT(static_cast<double>(down), 0.4);
     EXPECT_LT(static_cast<double>(down), 0.5);

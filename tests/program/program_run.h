@@ -71,8 +71,7 @@ inline ProgramRun runProgram(const recorder::ProgramBuild& build, const std::str
     try {
         run.exitStatus = program::runToExitStatus(traced, build.edition);
         run.ended = true;
-    } catch (const platform::virt::VirtualTimeLimitReached&) {
-    }
+    } catch (const platform::virt::VirtualTimeLimitReached&) {}
     std::istringstream lines(out.str());
     for (std::string line; std::getline(lines, line);) {
         const std::size_t space = line.find(' ');

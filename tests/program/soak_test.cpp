@@ -27,11 +27,11 @@ double soakSeconds() {
 
 // A few keys a second: every key of the table but Enter, and keys that are not in it.
 std::string randomKeyScript(double fromSeconds, double untilSeconds, std::uint32_t seed) {
-    static const std::vector<std::string> kKeys = {
-        "Left", "Right", "End", "Home", "Up", "Down", "Space", "0", ".", "PageUp", "PageDown", "Insert", "Delete",
-        "F12", "F11", "F10", "+", "-", "Esc",
-        // not in the table
-        "a", "F1", "Tab", "Ctrl+Up", "Alt+x", "Shift+F5", "Backspace", "Z"};
+    static const std::vector<std::string> kKeys = {"Left", "Right", "End", "Home", "Up", "Down", "Space", "0", ".",
+                                                   "PageUp", "PageDown", "Insert", "Delete", "F12", "F11", "F10", "+",
+                                                   "-", "Esc",
+                                                   // not in the table
+                                                   "a", "F1", "Tab", "Ctrl+Up", "Alt+x", "Shift+F5", "Backspace", "Z"};
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> gap(0.05, 0.6);
     std::uniform_int_distribution<std::size_t> pick(0, kKeys.size() - 1);
@@ -48,7 +48,8 @@ public:
         ++passes;
         if (!firstViolation.empty()) return;
         const auto check = [&](bool holds, const char* what) {
-            if (!holds && firstViolation.empty()) firstViolation = std::string(what) + " after pass " + std::to_string(passes);
+            if (!holds && firstViolation.empty())
+                firstViolation = std::string(what) + " after pass " + std::to_string(passes);
         };
         check(worm.ringCount >= 1 && worm.ringCount <= worm.trackTop && worm.trackTop == 50, "ringCount");
         check(worm.ringRadius >= 1 && worm.ringRadius <= 20, "ringRadius");
@@ -116,11 +117,13 @@ void expectFloodKeepsFifteen(const recorder::ProgramBuild& build, double atSecon
     std::string script;
     if (atSeconds > 3.0) script += "0.1 x\n";
     const std::string keys = "abcdefghijklmnopqrstuvwxyz";
-    for (int i = 0; i < 1000; ++i) script += std::to_string(atSeconds) + " " + keys[static_cast<std::size_t>(i) % 26] + "\n";
+    for (int i = 0; i < 1000; ++i)
+        script += std::to_string(atSeconds) + " " + keys[static_cast<std::size_t>(i) % 26] + "\n";
     const auto run = program_test::runProgram(build, script, atSeconds + 3.0);
     std::string read;
     for (const auto& entry : run.trace) {
-        if (entry.call.rfind("readKey = \"", 0) == 0 && entry.call != "readKey = \"\"" && entry.call != "readKey = \"x\"")
+        if (entry.call.rfind("readKey = \"", 0) == 0 && entry.call != "readKey = \"\"" &&
+            entry.call != "readKey = \"x\"")
             read += entry.call.substr(11, 1);
     }
     EXPECT_EQ(read, "abcdefghijklmno");

@@ -19,8 +19,8 @@ std::size_t placesIn(std::string_view pattern) {
 
 TEST(BackendTexts, TheProgramsNameTellsTheLanguage) {
     const std::vector<std::pair<std::string_view, MessageLanguage>> cases = {
-        {"worm", MessageLanguage::dutch},       {"worm2", MessageLanguage::dutch},
-        {"kevrin", MessageLanguage::english},   {"kevrin2", MessageLanguage::english},
+        {"worm", MessageLanguage::dutch},           {"worm2", MessageLanguage::dutch},
+        {"kevrin", MessageLanguage::english},       {"kevrin2", MessageLanguage::english},
         {"window_probe", MessageLanguage::english}, {"worms", MessageLanguage::english},
     };
     for (const auto& [name, language] : cases) EXPECT_EQ(messageLanguageOf(name), language) << name;

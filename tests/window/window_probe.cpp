@@ -102,7 +102,6 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    return platform::sdl::runProgram("window_probe", [&](platform::Platform& platform) {
-        return runProbe(platform, options);
-    });
+    return platform::sdl::runProgram("window_probe",
+                                     [&](platform::Platform& platform) { return runProbe(platform, options); });
 }

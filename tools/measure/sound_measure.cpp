@@ -52,8 +52,7 @@ struct RecordedChange {
 thread_local std::uint64_t t_currentTick = 0;  // the tick running on this thread, 0 outside one
 
 // The real backend's platform with the tone calls and the music ticks watched on their way through.
-class WatchedPlatform final : public platform::Platform, private platform::ToneOutput,
-                              private platform::MusicTickSink {
+class WatchedPlatform final : public platform::Platform, private platform::ToneOutput, private platform::MusicTickSink {
 public:
     explicit WatchedPlatform(platform::sdl::SdlPlatform& inner) : inner_(inner) {}
 
@@ -219,16 +218,16 @@ int main(int argc, char** argv) {
             music = argv[++i];
         } else if (argument == "--keep" && i + 1 < argc) {
             keep = argv[++i];
-        } else if (argument == "--variant" && i + 1 < argc && (argv[i + 1] == std::string("first") ||
-                                                                 argv[i + 1] == std::string("second"))) {
+        } else if (argument == "--variant" && i + 1 < argc &&
+                   (argv[i + 1] == std::string("first") || argv[i + 1] == std::string("second"))) {
             variant = argv[++i] == std::string("first") ? &console::firstVariant() : &console::secondVariant();
         } else {
             std::cerr << "usage: sound_measure [--variant first|second] [--music STRING] [--keep DIR]\n";
             return 2;
         }
     }
-    const fs::path folder = keep.empty() ? fs::temp_directory_path() / ("sound_measure_" + std::to_string(getpid()))
-                                         : keep;
+    const fs::path folder =
+        keep.empty() ? fs::temp_directory_path() / ("sound_measure_" + std::to_string(getpid())) : keep;
     fs::create_directories(folder);
     const fs::path captureFile = folder / "capture.raw";
     const fs::path logFile = folder / "measure.log";
@@ -266,18 +265,16 @@ int main(int argc, char** argv) {
 
     const std::vector<std::int16_t> capture = readRawSamples(captureFile);
     std::cout << "sound_measure on " << std::thread::hardware_concurrency() << " x " << cpuModel() << "\n";
-    std::cout << "  music \"" << music << "\": " << changes.size() << " tone calls in " << runs
-              << " run(s) of ticks; " << capture.size() << " samples captured through the disk driver ("
-              << bufferSamples << " a buffer)\n";
+    std::cout << "  music \"" << music << "\": " << changes.size() << " tone calls in " << runs << " run(s) of ticks; "
+              << capture.size() << " samples captured through the disk driver (" << bufferSamples << " a buffer)\n";
     if (runs != 1 || changes.empty()) {
         std::cerr << "sound_measure: expected one run of ticks with tone changes\n";
         return 1;
     }
     // Calls outside the ticks land at the start of the next buffer; only those before the run are placed (at its
     // start, where the ticks' buffer begins).
-    const auto firstTickChange = std::find_if(changes.begin(), changes.end(), [](const RecordedChange& c) {
-        return c.tick > 0;
-    });
+    const auto firstTickChange =
+        std::find_if(changes.begin(), changes.end(), [](const RecordedChange& c) { return c.tick > 0; });
     if (std::any_of(firstTickChange, changes.end(), [](const RecordedChange& c) { return c.tick == 0; })) {
         std::cerr << "sound_measure: a tone call came from outside the ticks while they ran\n";
         return 1;
@@ -353,8 +350,8 @@ int main(int argc, char** argv) {
         const double soundSeconds = static_cast<double>(work.samples) / platform::kToneSampleRateHz;
         std::cout << "  audio callback, " << kind << ": " << work.buffers << " buffers, " << soundSeconds
                   << " s of sound, " << static_cast<double>(work.workNs) / 1e6 / soundSeconds
-                  << " ms of work per second of sound (" << static_cast<double>(work.workNs) / 1e3 /
-                                                                 static_cast<double>(work.buffers)
+                  << " ms of work per second of sound ("
+                  << static_cast<double>(work.workNs) / 1e3 / static_cast<double>(work.buffers)
                   << " us a buffer on average, longest " << static_cast<double>(work.maxNs) / 1e3 << " us)\n";
     }
     if (keep.empty()) fs::remove_all(folder);

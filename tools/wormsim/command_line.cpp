@@ -110,7 +110,8 @@ Options parseOptions(int argc, const char* const* argv) {
             options.pngPath = value;
         } else if (arg == "--png-at") {
             const std::size_t equals = value.find('=');
-            const auto units = equals == std::string_view::npos ? std::nullopt : parseSecondsAsUnits(value.substr(0, equals));
+            const auto units =
+                equals == std::string_view::npos ? std::nullopt : parseSecondsAsUnits(value.substr(0, equals));
             if (!units || equals + 1 >= value.size()) throw UsageError{"--png-at takes SECONDS=FILE"};
             options.timedPngs.push_back({*units, std::string(value.substr(equals + 1))});
         } else if (arg == "--trace") {

@@ -60,8 +60,7 @@ public:
             // One byte more than the limit, for the '\r' of a line ending in "\r\n".
             if (partial_.size() + piece.size() > kMaxKeyScriptLineBytes + 1) {
                 partial_.append(piece.substr(0, kQuotedBytes + 1));
-                return fail(number_ + 1, partial_,
-                            "longer than " + std::to_string(kMaxKeyScriptLineBytes) + " bytes");
+                return fail(number_ + 1, partial_, "longer than " + std::to_string(kMaxKeyScriptLineBytes) + " bytes");
             }
             partial_.append(piece);
             if (newline == std::string_view::npos) return true;

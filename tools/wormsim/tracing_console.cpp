@@ -95,11 +95,13 @@ auto TracingConsole::withResult(const char* operation, Call&& call, Format&& for
 }
 
 float TracingConsole::clockSeconds() {
-    return withResult("clockSeconds", [&] { return inner_.clockSeconds(); }, [](float v) { return formatReal(v); });
+    return withResult(
+        "clockSeconds", [&] { return inner_.clockSeconds(); }, [](float v) { return formatReal(v); });
 }
 
 float TracingConsole::randomUnit() {
-    return withResult("randomUnit", [&] { return inner_.randomUnit(); }, [](float v) { return formatReal(v); });
+    return withResult(
+        "randomUnit", [&] { return inner_.randomUnit(); }, [](float v) { return formatReal(v); });
 }
 
 void TracingConsole::seedRandom(double seed) {
@@ -139,7 +141,8 @@ void TracingConsole::printUsing(std::string_view picture, float value) {
 }
 
 std::string TracingConsole::readKey() {
-    return withResult("readKey", [&] { return inner_.readKey(); }, [](const std::string& key) { return quoteBytes(key); });
+    return withResult(
+        "readKey", [&] { return inner_.readKey(); }, [](const std::string& key) { return quoteBytes(key); });
 }
 
 void TracingConsole::playMusic(std::string_view text) {

@@ -57,7 +57,7 @@ const VariantMusic kSecondVariantMusic{"SecondVariant",
 class EachVariantMusic : public testing::TestWithParam<VariantMusic> {
 protected:
     [[nodiscard]] std::vector<Stretch> variantNote(std::uint16_t divisor, std::uint64_t soundingTicks,
-                                                 std::uint64_t silentTicks) const {
+                                                   std::uint64_t silentTicks) const {
         return note(divisor, soundingTicks, silentTicks, GetParam().silenceDivisor);
     }
 };

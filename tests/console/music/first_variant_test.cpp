@@ -17,8 +17,8 @@ struct FrequencyCase {
 
 TEST(NoteFrequency, RoundsHalfUpWhileHalvingPerOctave) {
     const FrequencyCase cases[] = {
-        {"A of octave 2", {9, 2}, 440},   {"C of octave 2", {0, 2}, 262},  {"A of octave 3", {9, 3}, 880},
-        {"C of octave 4", {0, 4}, 1047},  {"D of octave 4", {2, 4}, 1175}, {"C of octave 0", {0, 0}, 65},
+        {"A of octave 2", {9, 2}, 440},   {"C of octave 2", {0, 2}, 262},   {"A of octave 3", {9, 3}, 880},
+        {"C of octave 4", {0, 4}, 1047},  {"D of octave 4", {2, 4}, 1175},  {"C of octave 0", {0, 0}, 65},
         {"B of octave 6", {11, 6}, 7902}, {"C# of octave 4", {1, 4}, 1109}, {"A# of octave 3", {10, 3}, 932},
         {"G of octave 4", {7, 4}, 1568},  {"G# of octave 4", {8, 4}, 1661},
     };
@@ -85,22 +85,30 @@ struct SplitCase {
 TEST(SoundOf, ArticulationsSplitTheDuration) {
     const Pitch c4{0, 4};
     const SplitCase cases[] = {
-        {"normal quarter at 120: 175 and 25 units", {c4, 4, 0, 120, Articulation::Normal},
+        {"normal quarter at 120: 175 and 25 units",
+         {c4, 4, 0, 120, Articulation::Normal},
          {{1, 262, 1139}, ToneEntry{0, 37, 18}}},
-        {"staccato quarter: 150 and 50 units", {c4, 4, 0, 120, Articulation::Staccato},
+        {"staccato quarter: 150 and 50 units",
+         {c4, 4, 0, 120, Articulation::Staccato},
          {{1, 225, 1139}, ToneEntry{0, 75, 18}}},
-        {"legato quarter: one entry for all 200 units", {c4, 4, 0, 120, Articulation::Legato},
+        {"legato quarter: one entry for all 200 units",
+         {c4, 4, 0, 120, Articulation::Legato},
          {{1, 300, 1139}, std::nullopt}},
-        {"rest: one entry of kind 1 at the silent divisor", {std::nullopt, 4, 0, 120, Articulation::Staccato},
+        {"rest: one entry of kind 1 at the silent divisor",
+         {std::nullopt, 4, 0, 120, Articulation::Staccato},
          {{1, 300, 18}, std::nullopt}},
         {"dotted rest", {std::nullopt, 4, 1, 120, Articulation::Normal}, {{1, 450, 18}, std::nullopt}},
-        {"shortest normal note: a silent part of 0 units is left out", {c4, 64, 0, 255, Articulation::Normal},
+        {"shortest normal note: a silent part of 0 units is left out",
+         {c4, 64, 0, 255, Articulation::Normal},
          {{1, 6, 1139}, std::nullopt}},
-        {"shortest staccato note: 3 and 1 units", {c4, 64, 0, 255, Articulation::Staccato},
+        {"shortest staccato note: 3 and 1 units",
+         {c4, 64, 0, 255, Articulation::Staccato},
          {{1, 4, 1139}, ToneEntry{0, 1, 18}}},
-        {"title tune note: 33 and 4 units", {Pitch{1, 4}, 21, 0, 120, Articulation::Normal},
+        {"title tune note: 33 and 4 units",
+         {Pitch{1, 4}, 21, 0, 120, Articulation::Normal},
          {{1, 49, 1075}, ToneEntry{0, 6, 18}}},
-        {"prompt note: 57 and 8 units", {Pitch{2, 4}, 12, 0, 120, Articulation::Normal},
+        {"prompt note: 57 and 8 units",
+         {Pitch{2, 4}, 12, 0, 120, Articulation::Normal},
          {{1, 85, 1015}, ToneEntry{0, 12, 18}}},
     };
     const MusicRules& rules = firstMusicVariant().rules();

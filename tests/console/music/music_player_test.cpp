@@ -38,7 +38,7 @@ TEST(Player, CountsPendingNotesAndTicksLeft) {
     auto state = fixture.music.playerState();
     EXPECT_TRUE(state.running);
     EXPECT_EQ(state.queuedSounds, 6U);  // c, d with silent parts; legato e and the rest without
-    EXPECT_EQ(state.pendingNotes, 4);    // silent parts are not counted
+    EXPECT_EQ(state.pendingNotes, 4);   // silent parts are not counted
     EXPECT_EQ(state.ticksLeft, 0);
     fixture.runTicks(1);
     state = fixture.music.playerState();

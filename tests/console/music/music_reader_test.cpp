@@ -44,46 +44,46 @@ struct SoundCase {
 
 TEST(Commands, NotesRestsLengthsDotsAndArticulations) {
     const SoundCase cases[] = {
-        {"c", note(1139, 262, 37)},                    // a quarter at tempo 120: 175 and 25 units
+        {"c", note(1139, 262, 37)},  // a quarter at tempo 120: 175 and 25 units
         {"c4", note(1139, 262, 37)},
-        {"c0", note(1139, 262, 37)},                   // length 0 takes noteLength
-        {"l8c", note(1139, 130, 18)},                  // 87 and 12 units
+        {"c0", note(1139, 262, 37)},   // length 0 takes noteLength
+        {"l8c", note(1139, 130, 18)},  // 87 and 12 units
         {"c64", note(1139, 15, 1)},
-        {"c.", note(1139, 393, 55)},                   // 300 units
-        {"c..", note(1139, 459, 64)},                  // 350 units
-        {"c8.", note(1139, 196, 27)},                  // 150 units
-        {"t255c", note(1139, 123, 16)},                // 94 units
-        {"t32c", note(1139, 984, 139)},                // 750 units
-        {"msc", note(1139, 225, 75)},                  // staccato: 150 and 50 units
-        {"mlc", note(1139, 300)},                      // legato: all 200 units sound
+        {"c.", note(1139, 393, 55)},     // 300 units
+        {"c..", note(1139, 459, 64)},    // 350 units
+        {"c8.", note(1139, 196, 27)},    // 150 units
+        {"t255c", note(1139, 123, 16)},  // 94 units
+        {"t32c", note(1139, 984, 139)},  // 750 units
+        {"msc", note(1139, 225, 75)},    // staccato: 150 and 50 units
+        {"mlc", note(1139, 300)},        // legato: all 200 units sound
         {"mlmnc", note(1139, 262, 37)},
-        {"p4", note(kSilence, 300)},                   // a rest is one entry of kind 1
+        {"p4", note(kSilence, 300)},  // a rest is one entry of kind 1
         {"p4.", note(kSilence, 450)},
-        {"msp4", note(kSilence, 300)},                 // articulation does not touch rests
-        {"p0", {}},                                    // P0 does nothing
+        {"msp4", note(kSilence, 300)},  // articulation does not touch rests
+        {"p0", {}},                     // P0 does nothing
         {"p0..c", note(1139, 262, 37)},
-        {"n0", note(kSilence, 300)},                   // N0 is a rest of noteLength
+        {"n0", note(kSilence, 300)},  // N0 is a rest of noteLength
         {"l2n0.", note(kSilence, 900)},
-        {"n1", note(18356, 262, 37)},                  // C of octave 0, 65 Hz
-        {"n49", note(1139, 262, 37)},                  // C of octave 4
-        {"n84", note(150, 262, 37)},                   // B of octave 6, 7902 Hz
+        {"n1", note(18356, 262, 37)},                                    // C of octave 0, 65 Hz
+        {"n49", note(1139, 262, 37)},                                    // C of octave 4
+        {"n84", note(150, 262, 37)},                                     // B of octave 6, 7902 Hz
         {"o0n84c", joined({note(150, 262, 37), note(18356, 262, 37)})},  // N leaves the octave alone
         {"l8n50.", note(1075, 196, 27)},
-        {"o2a", note(2711, 262, 37)},                  // 440 Hz
+        {"o2a", note(2711, 262, 37)},  // 440 Hz
         {"o0c", note(18356, 262, 37)},
         {"o6b", note(150, 262, 37)},
-        {"o0<c", note(18356, 262, 37)},                // "<" stays at 0
-        {"o6>b", note(150, 262, 37)},                  // ">" stays at 6
+        {"o0<c", note(18356, 262, 37)},  // "<" stays at 0
+        {"o6>b", note(150, 262, 37)},    // ">" stays at 6
         {"o4<a>c", joined({note(1355, 262, 37), note(1139, 262, 37)})},
         {"c+", note(1075, 262, 37)},
         {"c#", note(1075, 262, 37)},
-        {"d-", note(1075, 262, 37)},                   // a flat is the sharp below
+        {"d-", note(1075, 262, 37)},  // a flat is the sharp below
         {"a-", note(718, 262, 37)},
-        {"e-", note(958, 262, 37)},                    // D sharp of octave 4, 1245 Hz
-        {"b-8", note(639, 130, 18)},                   // A sharp of octave 4, 1865 Hz
-        {" C 4. ", note(1139, 393, 55)},               // blanks before commands and numbers, upper case
+        {"e-", note(958, 262, 37)},       // D sharp of octave 4, 1245 Hz
+        {"b-8", note(639, 130, 18)},      // A sharp of octave 4, 1865 Hz
+        {" C 4. ", note(1139, 393, 55)},  // blanks before commands and numbers, upper case
         {"\tT\t255\tc", note(1139, 123, 16)},
-        {"C # 8.", note(1075, 196, 27)},               // and before an accidental
+        {"C # 8.", note(1075, 196, 27)},  // and before an accidental
     };
     for (const auto& c : cases) EXPECT_EQ(heardOf(c.text), c.heard) << '"' << c.text << '"';
 }
@@ -101,12 +101,12 @@ TEST(Commands, SettingsAndTheNumberRules) {
         {" ml ", {120, 4, 4, Articulation::Legato, MusicMode::Foreground}},
         {"MB", {120, 4, 4, Articulation::Normal, MusicMode::Background}},
         {"mbmf", {}},
-        {"t+120", {}},                                    // "+" is skipped
+        {"t+120", {}},  // "+" is skipped
         {"o-0", {120, 4, 0, Articulation::Normal, MusicMode::Foreground}},
         {"o 3", {120, 4, 3, Articulation::Normal, MusicMode::Foreground}},
         {"l0016", {120, 16, 4, Articulation::Normal, MusicMode::Foreground}},
-        {"o00003", {120, 4, 3, Articulation::Normal, MusicMode::Foreground}},  // a fifth digit ends the string
-        {"o65539", {120, 4, 3, Articulation::Normal, MusicMode::Foreground}},  // 16 bits: 65539 is 3
+        {"o00003", {120, 4, 3, Articulation::Normal, MusicMode::Foreground}},    // a fifth digit ends the string
+        {"o65539", {120, 4, 3, Articulation::Normal, MusicMode::Foreground}},    // 16 bits: 65539 is 3
         {"l8;t200;", {200, 8, 4, Articulation::Normal, MusicMode::Foreground}},  // ";" after digits is consumed
         {"t255t32", {32, 4, 4, Articulation::Normal, MusicMode::Foreground}},
         {"l1l64", {120, 64, 4, Articulation::Normal, MusicMode::Foreground}},
@@ -132,19 +132,77 @@ TEST(Commands, SettingsLastFromStringToStringUntilInitMusic) {
 // Every malformed form of a music string: each one is an "Illegal function call", in both variants.
 constexpr const char* kMalformedStrings[] = {
     // commands that are not in the table
-    "h", "z", "1", ";", ",", ".", "#", "=", "ma", "m1", "m", "cdeh",
+    "h",
+    "z",
+    "1",
+    ";",
+    ",",
+    ".",
+    "#",
+    "=",
+    "ma",
+    "m1",
+    "m",
+    "cdeh",
     // notes that do not exist, lengths out of range
-    "c-", "f-", "e#", "e+", "b#", "b+", "C-4", "c65", "c+65", "c-1", "c99999",
+    "c-",
+    "f-",
+    "e#",
+    "e+",
+    "b#",
+    "b+",
+    "C-4",
+    "c65",
+    "c+65",
+    "c-1",
+    "c99999",
     // missing numbers and numbers outside the command's range
-    "l", "lc", "l0", "l65", "o", "o7", "o-1", "t", "t31", "t256", "t-120", "p", "p65", "p-1", "n", "n85", "n-1",
-    "t+", "t-", "t;", "t .", "t+c",
+    "l",
+    "lc",
+    "l0",
+    "l65",
+    "o",
+    "o7",
+    "o-1",
+    "t",
+    "t31",
+    "t256",
+    "t-120",
+    "p",
+    "p65",
+    "p-1",
+    "n",
+    "n85",
+    "n-1",
+    "t+",
+    "t-",
+    "t;",
+    "t .",
+    "t+c",
     // a fifth digit that does not end the string is read as a command; "," and a second ";" are read again
-    "o00003c", "l8,c", "l8;;", "l8 ;", "c;", "c4,d",
+    "o00003c",
+    "l8,c",
+    "l8;;",
+    "l8 ;",
+    "c;",
+    "c4,d",
     // blanks come before commands, accidentals and numbers only: dots follow the note or its length directly and
     // the second letter of M follows the M, so the blank ends the command and the dot or letter is read as one
-    "c4 .", "p4 .", "n10 .", "c. .", "c .", "c# .", "l2n0 .", "m n", "m\tl", "mb m f",
+    "c4 .",
+    "p4 .",
+    "n10 .",
+    "c. .",
+    "c .",
+    "c# .",
+    "l2n0 .",
+    "m n",
+    "m\tl",
+    "mb m f",
     // references without a table, without a name or without their ";"
-    "x", "xa;", "l=a;", "c=n;",
+    "x",
+    "xa;",
+    "l=a;",
+    "c=n;",
 };
 
 class MalformedInEitherVariant : public ::testing::TestWithParam<const console::music::MusicVariant*> {};
@@ -157,8 +215,7 @@ TEST_P(MalformedInEitherVariant, EveryMalformedFormIsAnIllegalFunctionCall) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Music, MalformedInEitherVariant,
-                         ::testing::Values(&console::music::firstMusicVariant(),
-                                           &console::music::secondMusicVariant()),
+                         ::testing::Values(&console::music::firstMusicVariant(), &console::music::secondMusicVariant()),
                          [](const auto& variant) { return variant.index == 0 ? "First" : "Second"; });
 
 TEST(Malformed, WhatTheStringQueuedBeforeTheFaultIsDropped) {
@@ -262,8 +319,6 @@ TEST_F(Variables, AStringThatOpensItselfRunsOutOfMemory) {
     EXPECT_EQ(faultWithTable("xself;"), FatalMessage::OutOfMemory);
 }
 
-TEST_F(Variables, AStringMayBeOpenedAgainOnceItHasEnded) {
-    EXPECT_EQ(heardWithTable("xtune;xtune;").size(), 12U);
-}
+TEST_F(Variables, AStringMayBeOpenedAgainOnceItHasEnded) { EXPECT_EQ(heardWithTable("xtune;xtune;").size(), 12U); }
 
 }  // namespace

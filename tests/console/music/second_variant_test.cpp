@@ -62,12 +62,12 @@ TEST(SecondVariantRules, DurationsAreAWholeNoteOfTicksDividedByTheLengthWithDots
     EXPECT_EQ(durationTicks(120, 4, 0), 291);
     EXPECT_EQ(durationTicks(120, 21, 0), 55);
     EXPECT_EQ(durationTicks(120, 12, 0), 97);
-    EXPECT_EQ(durationTicks(255, 64, 0), 8);    // 548 div 64: the shortest sound
-    EXPECT_EQ(durationTicks(32, 1, 0), 4369);   // the longest undotted sound
-    EXPECT_EQ(durationTicks(200, 3, 0), 233);   // 699 div 3: the whole note is divided first
-    EXPECT_EQ(durationTicks(120, 4, 1), 436);   // + 145
-    EXPECT_EQ(durationTicks(120, 4, 2), 508);   // + 72
-    EXPECT_EQ(durationTicks(120, 21, 2), 95);   // 55 + 27 + 13
+    EXPECT_EQ(durationTicks(255, 64, 0), 8);         // 548 div 64: the shortest sound
+    EXPECT_EQ(durationTicks(32, 1, 0), 4369);        // the longest undotted sound
+    EXPECT_EQ(durationTicks(200, 3, 0), 233);        // 699 div 3: the whole note is divided first
+    EXPECT_EQ(durationTicks(120, 4, 1), 436);        // + 145
+    EXPECT_EQ(durationTicks(120, 4, 2), 508);        // + 72
+    EXPECT_EQ(durationTicks(120, 21, 2), 95);        // 55 + 27 + 13
     EXPECT_EQ(durationTicks(32, 1, 1000000), 8734);  // dots stop adding once the increment is 0
 }
 
@@ -79,23 +79,31 @@ TEST(SecondVariantRules, ArticulationsSplitTheDuration) {
         Sound sound;
     };
     const Case cases[] = {
-        {"normal quarter: silent 291 div 8", {c4, 4, 0, 120, Articulation::Normal},
+        {"normal quarter: silent 291 div 8",
+         {c4, 4, 0, 120, Articulation::Normal},
          {{1, 255, 1129}, ToneEntry{0, 36, kSecondSilence}}},
-        {"staccato quarter: silent 291 div 2", {c4, 4, 0, 120, Articulation::Staccato},
+        {"staccato quarter: silent 291 div 2",
+         {c4, 4, 0, 120, Articulation::Staccato},
          {{1, 146, 1129}, ToneEntry{0, 145, kSecondSilence}}},
         {"legato quarter: no silent part", {c4, 4, 0, 120, Articulation::Legato}, {{1, 291, 1129}, std::nullopt}},
-        {"rest: all of it at the silent divisor", {std::nullopt, 4, 0, 120, Articulation::Staccato},
+        {"rest: all of it at the silent divisor",
+         {std::nullopt, 4, 0, 120, Articulation::Staccato},
          {{1, 291, kSecondSilence}, std::nullopt}},
         {"dotted rest", {std::nullopt, 4, 1, 120, Articulation::Normal}, {{1, 436, kSecondSilence}, std::nullopt}},
-        {"double-dotted normal note: 508 ticks", {c4, 4, 2, 120, Articulation::Normal},
+        {"double-dotted normal note: 508 ticks",
+         {c4, 4, 2, 120, Articulation::Normal},
          {{1, 445, 1129}, ToneEntry{0, 63, kSecondSilence}}},
-        {"shortest normal note: 7 and 1", {c4, 64, 0, 255, Articulation::Normal},
+        {"shortest normal note: 7 and 1",
+         {c4, 64, 0, 255, Articulation::Normal},
          {{1, 7, 1129}, ToneEntry{0, 1, kSecondSilence}}},
-        {"shortest staccato note: 4 and 4", {c4, 64, 0, 255, Articulation::Staccato},
+        {"shortest staccato note: 4 and 4",
+         {c4, 64, 0, 255, Articulation::Staccato},
          {{1, 4, 1129}, ToneEntry{0, 4, kSecondSilence}}},
-        {"title tune note: 49 and 6", {Pitch{1, 4}, 21, 0, 120, Articulation::Normal},
+        {"title tune note: 49 and 6",
+         {Pitch{1, 4}, 21, 0, 120, Articulation::Normal},
          {{1, 49, 1063}, ToneEntry{0, 6, kSecondSilence}}},
-        {"prompt note: 85 and 12", {Pitch{2, 4}, 12, 0, 120, Articulation::Normal},
+        {"prompt note: 85 and 12",
+         {Pitch{2, 4}, 12, 0, 120, Articulation::Normal},
          {{1, 85, 1004}, ToneEntry{0, 12, kSecondSilence}}},
     };
     const console::music::MusicRules& rules = kSecond.rules();
@@ -109,29 +117,29 @@ TEST(SecondVariantStrings, NotesRestsDotsAndArticulations) {
     };
     const Case cases[] = {
         {"c", kQuarterC},
-        {"c0", kQuarterC},                              // length 0 takes noteLength
-        {"l8c", note2(1129, 127, 18)},                  // 145 ticks
-        {"c.", note2(1129, 382, 54)},                   // 436 ticks
-        {"c..", note2(1129, 445, 63)},                  // 508 ticks
-        {"t255c", note2(1129, 120, 17)},                // 548 div 4 = 137 ticks
-        {"t32c", note2(1129, 956, 136)},                // 4369 div 4 = 1092 ticks
-        {"msc", note2(1129, 146, 145)},                 // staccato: silent D div 2
+        {"c0", kQuarterC},                // length 0 takes noteLength
+        {"l8c", note2(1129, 127, 18)},    // 145 ticks
+        {"c.", note2(1129, 382, 54)},     // 436 ticks
+        {"c..", note2(1129, 445, 63)},    // 508 ticks
+        {"t255c", note2(1129, 120, 17)},  // 548 div 4 = 137 ticks
+        {"t32c", note2(1129, 956, 136)},  // 4369 div 4 = 1092 ticks
+        {"msc", note2(1129, 146, 145)},   // staccato: silent D div 2
         {"msc.", note2(1129, 218, 218)},
-        {"mlc", note2(1129, 291)},                      // legato: no silent part
+        {"mlc", note2(1129, 291)},  // legato: no silent part
         {"mlcd", joined({note2(1129, 291), note2(1004, 291)})},
         {"mlmnc", kQuarterC},
-        {"p4", note2(kSecondSilence, 291)},                      // a rest sounds at the silent divisor
+        {"p4", note2(kSecondSilence, 291)},  // a rest sounds at the silent divisor
         {"p4.", note2(kSecondSilence, 436)},
-        {"msp4", note2(kSecondSilence, 291)},                    // articulation does not touch rests
-        {"p0c", kQuarterC},                             // P0 does nothing
+        {"msp4", note2(kSecondSilence, 291)},  // articulation does not touch rests
+        {"p0c", kQuarterC},                    // P0 does nothing
         {"n0", note2(kSecondSilence, 291)},
-        {"n1", note2(18078, 255, 36)},                  // C of octave 0
-        {"n84", note2(150, 255, 36)},                   // B of octave 6
+        {"n1", note2(18078, 255, 36)},  // C of octave 0
+        {"n84", note2(150, 255, 36)},   // B of octave 6
         {"o2a", note2(2711, 255, 36)},
         {"o4<a>c", joined({note2(1355, 255, 36), note2(1129, 255, 36)})},
-        {"d-", note2(1063, 255, 36)},                   // a flat is the sharp below, as in the first variant
+        {"d-", note2(1063, 255, 36)},  // a flat is the sharp below, as in the first variant
         {"e-", note2(951, 255, 36)},
-        {" C # 8. ", note2(1063, 190, 27)},             // 145 + 72 = 217 ticks
+        {" C # 8. ", note2(1063, 190, 27)},  // 145 + 72 = 217 ticks
     };
     for (const auto& c : cases) EXPECT_EQ(heardInSecond(c.text), c.heard) << '"' << c.text << '"';
 }

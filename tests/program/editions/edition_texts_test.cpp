@@ -38,16 +38,28 @@ TEST_P(Edition, PromptAndStatusWordsFillTheirCells) {
     EXPECT_EQ(texts.keepRingsWord, GetParam().keepRings);
     EXPECT_EQ(texts.colourCyclingWord, GetParam().colourCycling);
     EXPECT_EQ(texts.hidePathWord, GetParam().hidePath);
-    for (const auto word : {texts.keepRingsWord, texts.colourCyclingWord, texts.hidePathWord}) EXPECT_EQ(word.size(), 6u);
+    for (const auto word : {texts.keepRingsWord, texts.colourCyclingWord, texts.hidePathWord})
+        EXPECT_EQ(word.size(), 6u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Editions, Edition,
-    testing::Values(ExpectedEdition{"Dutch", &program::dutchTexts, {55, 54, 59, 56, 57, 56, 56, 57, 57, 57, 53, 55, 54},
-                                    " -> Druk een toets...", "wissen", "cyclen", "wrmpad"},
-                    ExpectedEdition{"English", &program::englishTexts, {55, 54, 59, 56, 57, 56, 56, 57, 57, 57, 53, 54, 54},
-                                    " -> Press a key...   ", "clear ", "cycle ", "w.path"}),
-    [](const testing::TestParamInfo<ExpectedEdition>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Editions, Edition,
+                         testing::Values(ExpectedEdition{"Dutch",
+                                                         &program::dutchTexts,
+                                                         {55, 54, 59, 56, 57, 56, 56, 57, 57, 57, 53, 55, 54},
+                                                         " -> Druk een toets...",
+                                                         "wissen",
+                                                         "cyclen",
+                                                         "wrmpad"},
+                                         ExpectedEdition{"English",
+                                                         &program::englishTexts,
+                                                         {55, 54, 59, 56, 57, 56, 56, 57, 57, 57, 53, 54, 54},
+                                                         " -> Press a key...   ",
+                                                         "clear ",
+                                                         "cycle ",
+                                                         "w.path"}),
+                         [](const testing::TestParamInfo<ExpectedEdition>& param) {
+                             return std::string(param.param.name);
+                         });
 
 TEST(Editions, TheEnglishRowSeventeenRunsItsDotsIntoF10) {
     EXPECT_EQ(program::englishTexts().keyRows[7], "     -> leave worm path......................F10 (toggle)");
@@ -71,8 +83,8 @@ TEST(SharedTexts, HaveTheirLengthsAndCharacters) {
     EXPECT_EQ(kStatusTitleRestore, "WORM      ");
     EXPECT_EQ(kResetWord.size(), 6u);
     EXPECT_EQ(kTitleTune.size(), 17u);
-    for (const auto picture : {kRingCountPicture, kDelayCountPicture, kRingRadiusPicture, kColourPicture, kPercentPicture,
-                               kRingSpacingPicture})
+    for (const auto picture : {kRingCountPicture, kDelayCountPicture, kRingRadiusPicture, kColourPicture,
+                               kPercentPicture, kRingSpacingPicture})
         EXPECT_EQ(picture.size(), 6u) << picture;
 }
 

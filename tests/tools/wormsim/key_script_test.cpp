@@ -20,7 +20,8 @@ TEST(Seconds, AreConvertedToRoundedUnits) {
     EXPECT_EQ(recorder::parseSecondsAsUnits("0.1"), 119318u);
     EXPECT_EQ(recorder::parseSecondsAsUnits("2.0000005"), 2386361u);  // 2386360.5966 rounds up
     EXPECT_EQ(recorder::parseSecondsAsUnits(".25"), 298295u);
-    for (const char* bad : {"", "-1", "1e3", "1.2.3", "abc", "1 "}) EXPECT_FALSE(recorder::parseSecondsAsUnits(bad)) << bad;
+    for (const char* bad : {"", "-1", "1e3", "1.2.3", "abc", "1 "})
+        EXPECT_FALSE(recorder::parseSecondsAsUnits(bad)) << bad;
 }
 
 TEST(KeyScript, ReadsTimesAndKeysSkippingBlanksAndComments) {
@@ -40,9 +41,9 @@ TEST(KeyScript, ABadLineIsAnErrorThatNamesIt) {
         const char* script;
         const char* prefix;
     };
-    for (const Case& c : {Case{"1 Left\n0.5 Right\n", "line 2: "}, Case{"1 Left\nRight\n", "line 2: "},
-                          Case{"x Left\n", "line 1: "}, Case{"# c\n1 Shift+1\n", "line 2: "},
-                          Case{"1 Nokey\n", "line 1: "}, Case{"1 Ctrl+Ctrl+a\n", "line 1: "}}) {
+    for (const Case& c :
+         {Case{"1 Left\n0.5 Right\n", "line 2: "}, Case{"1 Left\nRight\n", "line 2: "}, Case{"x Left\n", "line 1: "},
+          Case{"# c\n1 Shift+1\n", "line 2: "}, Case{"1 Nokey\n", "line 1: "}, Case{"1 Ctrl+Ctrl+a\n", "line 1: "}}) {
         const auto script = parseKeyScript(c.script);
         EXPECT_TRUE(script.keys.empty()) << c.script;
         EXPECT_EQ(script.error.rfind(c.prefix, 0), 0u) << c.script << " -> " << script.error;

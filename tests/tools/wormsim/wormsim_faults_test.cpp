@@ -117,9 +117,9 @@ constexpr bool kAddressSpaceLimitWorks = true;
 TEST_F(Wormsim, TheSoundGoesToTheFileAsTheRunGoesWithinAMemoryLimit) {
     if (!kAddressSpaceLimitWorks) GTEST_SKIP() << "an address-space limit does not work under a sanitizer";
     // 20 minutes of sound are 115 MB; the process may take 60 MB of address space. High costs keep the run short.
-    const CommandResult r = run("--program worm --until 1200 --read-cost 100000 --count-cost 100000 --wav " +
-                                    path("long.wav"),
-                                "ulimit -v 60000; ");
+    const CommandResult r =
+        run("--program worm --until 1200 --read-cost 100000 --count-cost 100000 --wav " + path("long.wav"),
+            "ulimit -v 60000; ");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(fs::file_size(path("long.wav")), wavBytesForSeconds(1200));
 }
@@ -225,8 +225,7 @@ TEST_F(Wormsim, OutputsThatAreOneFileAreRefusedBeforeAnythingIsWritten) {
           "--png " + path("sub/../s") + " --wav " + path("s"),
           "--tones " + path("link-to-absent") + " --png-at 1=" + path("absent"),
           "--wav " + path("hard-link") + " --trace " + path("existing"),
-          "--png-at 1=" + path("./s") + " --png-at 2=" + path("s"),
-          "--tones " + path("sub/../keys")}) {
+          "--png-at 1=" + path("./s") + " --png-at 2=" + path("s"), "--tones " + path("sub/../keys")}) {
         const CommandResult r = run("--program worm --until 3 --keys " + path("keys") + " " + outputs);
         EXPECT_EQ(r.status, 2) << outputs;
         const bool named = r.err.find("are the same file") != std::string::npos ||
@@ -274,7 +273,8 @@ TEST_F(Wormsim, ARunEndedByASignalLeavesNoPartialFile) {
         const std::string command = "cd " + path("outputs") + " && { timeout -s KILL 60 " + WORMSIM_PATH +
                                     " --program worm --until 100000 --trace trace --tones tones 2>/dev/null & pid=$!; "
                                     "for i in $(seq 500); do ls -A | grep -q wormsim- && break; sleep 0.02; done; "
-                                    "kill -" + signal + " $pid; wait $pid; echo $? >" + path("status") + "; }";
+                                    "kill -" +
+                                    signal + " $pid; wait $pid; echo $? >" + path("status") + "; }";
         ASSERT_EQ(std::system(command.c_str()), 0) << signal;
         EXPECT_GT(std::stoi(readFile(path("status"))), 128) << signal;  // ended by the signal, as before
         EXPECT_EQ(namesIn(path("outputs")), std::set<std::string>{"trace"}) << signal;
@@ -302,8 +302,7 @@ protected:
     void fill() {
         std::ofstream filler(full_ / "filler", std::ios::binary);
         const std::string block(4096, 'f');
-        while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
-        }
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {}
     }
 
     fs::path full_;
@@ -316,8 +315,10 @@ TEST_F(WormsimOnAFullDisk, EachOutputLeavesTheFileAtItsTargetAsItWas) {
         const char* description;
         const char* existing;  // a file already at the target
     };
-    const std::vector<Case> cases{{"--png", "the PNG", "old.png"}, {"--png-at 0.5=", "the PNG", "old-at.png"},
-                                  {"--trace", "the trace", "old trace"}, {"--tones", "the tone log", "old tones"},
+    const std::vector<Case> cases{{"--png", "the PNG", "old.png"},
+                                  {"--png-at 0.5=", "the PNG", "old-at.png"},
+                                  {"--trace", "the trace", "old trace"},
+                                  {"--tones", "the tone log", "old tones"},
                                   {"--wav", "the WAV file", "old.wav"}};
     for (const Case& c : cases) std::ofstream(full_ / c.existing) << "old " << c.option;
     fs::create_symlink("old trace", full_ / "link");

@@ -49,10 +49,10 @@ TEST_F(Wormsim, TimedScreenshotsShowTheScreenAtTheirTime) {
 }
 
 TEST_F(Wormsim, UsageErrorsGiveAReasonTheUsageAndStatusTwo) {
-    for (const char* arguments : {"", "--program", "--program worm --until soon", "--program worm --bogus 1",
-                                  "--program worm --read-cost 0", "--program worm --start 25:00:00.00",
-                                  "--program nosuch", "--program=nosuch", "--program worm stray", "--help=yes",
-                                  "--program worm --keys=", "--program worm --until=-1"}) {
+    for (const char* arguments :
+         {"", "--program", "--program worm --until soon", "--program worm --bogus 1", "--program worm --read-cost 0",
+          "--program worm --start 25:00:00.00", "--program nosuch", "--program=nosuch", "--program worm stray",
+          "--help=yes", "--program worm --keys=", "--program worm --until=-1"}) {
         const CommandResult r = run(arguments);
         EXPECT_EQ(r.status, 2) << arguments;
         EXPECT_NE(r.err.find("wormsim: "), std::string::npos) << arguments;
