@@ -10,14 +10,6 @@ using console_test::ConsoleOnMachine;
 using console_test::exitStatusOf;
 using platform::KeyEffect;
 
-// Whether any pixel of text row `row` (1 to 30) is lit.
-bool rowHasText(const ConsoleOnMachine& c, int row) {
-    for (int y = 16 * (row - 1); y < 16 * row; ++y)
-        for (int x = 0; x < 640; ++x)
-            if (c.pixel(x, y) != 0) return true;
-    return false;
-}
-
 TEST(BreakKey, InTheFirstVariantEndsTheProgramAtItsNextStepWithItsMessageAndAKey) {
     platform::virt::VirtualMachineSettings settings;
     settings.keys.push_back({100, {KeyEffect::Kind::BreakKey, {}}});
@@ -26,7 +18,7 @@ TEST(BreakKey, InTheFirstVariantEndsTheProgramAtItsNextStepWithItsMessageAndAKey
     ConsoleOnMachine c(settings);
     c.console.setScreenMode(12);
     c.console.delayTurn(99);  // to time 99: the break key is not pressed yet
-    EXPECT_FALSE(rowHasText(c, 1));
+    EXPECT_FALSE(c.rowHasText(1));
     EXPECT_EQ(exitStatusOf([&] {
                   c.console.delayTurn(1);
                   c.console.delayTurn(1);
@@ -34,9 +26,9 @@ TEST(BreakKey, InTheFirstVariantEndsTheProgramAtItsNextStepWithItsMessageAndAKey
               0);
     // "*Break*" at the cursor, then "Hit any key to return to system" on the next row; the key pressed with the
     // break key was discarded and the later one answered.
-    EXPECT_TRUE(rowHasText(c, 1));
-    EXPECT_TRUE(rowHasText(c, 2));
-    EXPECT_FALSE(rowHasText(c, 3));
+    EXPECT_TRUE(c.rowHasText(1));
+    EXPECT_TRUE(c.rowHasText(2));
+    EXPECT_FALSE(c.rowHasText(3));
     EXPECT_EQ(c.machine.nowUnits(), platform::kUnitsPerSecond);
     EXPECT_EQ(c.machine.keysQueued(), 0u);
     EXPECT_FALSE(c.machine.graphicsShown());

@@ -29,6 +29,13 @@ struct ConsoleOnMachine {
         for (const auto p : machine.pixels()) count += p == colour ? 1u : 0u;
         return count;
     }
+    // Whether any pixel of text row `row` (1 to 30) is lit.
+    [[nodiscard]] bool rowHasText(int row) const {
+        for (int y = 16 * (row - 1); y < 16 * row; ++y)
+            for (int x = 0; x < 640; ++x)
+                if (pixel(x, y) != 0) return true;
+        return false;
+    }
 
     platform::virt::VirtualMachine machine;
     console::Console console;

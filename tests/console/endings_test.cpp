@@ -8,14 +8,6 @@ using console_test::ConsoleOnMachine;
 using console_test::exitStatusOf;
 using platform::KeyEffect;
 
-// Whether any pixel of text row `row` (1 to 30) is lit.
-bool rowHasText(const ConsoleOnMachine& c, int row) {
-    for (int y = 16 * (row - 1); y < 16 * row; ++y)
-        for (int x = 0; x < 640; ++x)
-            if (c.pixel(x, y) != 0) return true;
-    return false;
-}
-
 class Endings : public console_test::EachVariant {};
 
 TEST_P(Endings, EndProgramRestoresTheStartDisplayWithStatusZero) {
@@ -37,9 +29,9 @@ TEST_P(Endings, AFatalErrorReportsOnScreenAndOnStandardErrorWaitsForAKeyAndEndsW
     c.console.printLine("abc");  // the cursor is now at row 6, column 1: no extra new line
     EXPECT_EQ(exitStatusOf([&] { c.console.setTextColour(16); }), 1);
     EXPECT_EQ(c.machine.diagnostics().at(0), "Illegal function call in module WORM     at address 0011:0001");
-    EXPECT_TRUE(rowHasText(c, 6));   // the message
-    EXPECT_FALSE(rowHasText(c, 7));  // the closing sequence's new line
-    EXPECT_TRUE(rowHasText(c, 8));   // "Hit any key to return to system"
+    EXPECT_TRUE(c.rowHasText(6));   // the message
+    EXPECT_FALSE(c.rowHasText(7));  // the closing sequence's new line
+    EXPECT_TRUE(c.rowHasText(8));   // "Hit any key to return to system"
     EXPECT_EQ(c.machine.nowUnits(), 2 * platform::kUnitsPerSecond);
     EXPECT_FALSE(c.machine.graphicsShown());
 }
@@ -49,8 +41,8 @@ TEST_P(Endings, AFatalMessageStartsOnANewLineWhenTheCursorIsInsideARow) {
     c.console.setScreenMode(12);
     c.console.locateCursor(3, 40);
     EXPECT_EQ(exitStatusOf([&] { c.console.locateCursor(31, 1); }), 1);
-    EXPECT_FALSE(rowHasText(c, 3));
-    EXPECT_TRUE(rowHasText(c, 4));
+    EXPECT_FALSE(c.rowHasText(3));
+    EXPECT_TRUE(c.rowHasText(4));
     EXPECT_EQ(c.machine.diagnostics().at(0), "Illegal function call in module WORM     at address 0012:0001");
 }
 
@@ -88,7 +80,7 @@ TEST(ClosingSequence, AStopFromOutsideDuringTheClosingSequenceGivesTheStatusOfIt
                   broken.console.delayTurn(1);
               }),
               0);
-    EXPECT_TRUE(rowHasText(broken, 1));  // "*Break*"
+    EXPECT_TRUE(broken.rowHasText(1));  // "*Break*"
     EXPECT_EQ(broken.machine.nowUnits(), 2 * platform::kUnitsPerSecond);
 }
 
