@@ -6,8 +6,11 @@
 // one line of JavaScript handing over to it, so the behaviour lives in one place on each side.
 
 // An asynchronous import: the program's stack is set aside while the browser runs, and taken up again by wakeUp.
-EM_JS(void, worm_take_turn, (double wakeAtMs),
-      { Asyncify.handleSleep(function(wakeUp) { Module.wormHost.takeTurn(wakeAtMs, wakeUp); }); });
+// The bodies are JavaScript, which the C++ formatter would break (!== into != =).
+// clang-format off
+EM_JS(void, worm_take_turn, (double wakeAtMs), {
+    Asyncify.handleSleep(function(wakeUp) { Module.wormHost.takeTurn(wakeAtMs, wakeUp); });
+});
 EM_JS(int, worm_take_key_name, (char* buffer, int size), {
     var name = Module.wormHost.takeKeyName();
     if (!name) return 0;
@@ -15,14 +18,18 @@ EM_JS(int, worm_take_key_name, (char* buffer, int size), {
     return lengthBytesUTF8(name);
 });
 EM_JS(double, worm_played_samples, (), { return Module.wormHost.playedSamples(); });
-EM_JS(void, worm_queue_samples, (const std::int16_t* samples, int count),
-      { Module.wormHost.queueSamples(HEAP16.subarray(samples >> 1, (samples >> 1) + count)); });
-EM_JS(void, worm_attach_screen, (const std::uint8_t* pixels, const std::uint64_t* changeCount),
-      { Module.wormHost.attachScreen(HEAPU8, pixels, HEAPU32, changeCount >> 2); });
-EM_JS(void, worm_show_graphics, (int shown), { Module.wormHost.showGraphics(shown != = 0); });
-EM_JS(void, worm_key_read, (int found, double changeCount, double delayTurns),
-      { Module.wormHost.keyRead(found != = 0, changeCount, delayTurns); });
+EM_JS(void, worm_queue_samples, (const std::int16_t* samples, int count), {
+    Module.wormHost.queueSamples(HEAP16.subarray(samples >> 1, (samples >> 1) + count));
+});
+EM_JS(void, worm_attach_screen, (const std::uint8_t* pixels, const std::uint64_t* changeCount), {
+    Module.wormHost.attachScreen(HEAPU8, pixels, HEAPU32, changeCount >> 2);
+});
+EM_JS(void, worm_show_graphics, (int shown), { Module.wormHost.showGraphics(shown !== 0); });
+EM_JS(void, worm_key_read, (int found, double changeCount, double delayTurns), {
+    Module.wormHost.keyRead(found !== 0, changeCount, delayTurns);
+});
 EM_JS(void, worm_write_diagnostic, (const char* line), { Module.wormHost.writeDiagnostic(UTF8ToString(line)); });
+// clang-format on
 
 namespace platform::web::browser {
 
