@@ -17,7 +17,9 @@ Needs Python 3 alone (plus Xvfb, xdotool, xwd, xwininfo and ImageMagick). SKIP_S
 SKIP_RETURN_CODE when Xvfb is missing.
 """
 
+import collections
 import os
+import re
 import select
 import shutil
 import signal
@@ -430,10 +432,40 @@ class ProgramRun:
             output = self.server.tool("xdotool", "search", "--sync", "--onlyvisible", "--name", f"^{title}$",
                                       timeout=timeout_seconds)
         except subprocess.TimeoutExpired:
-            raise CheckFailed(f"no window named {title!r} within {timeout_seconds} s; stderr: {self.stderr()!r}")
+            raise CheckFailed(f"no window named {title!r} within {timeout_seconds} s; stderr: {self.stderr()!r}; "
+                              f"{self._state_for_a_failure()}")
         window = int(output.split()[0])
         self._record_descendants()
         return window
+
+    def _state_for_a_failure(self):
+        """What a failure to start needs to be understood: the program's output, where each of its threads waits,
+        the display's windows and, under a window manager, the manager's log. Also kept in the artifact folder."""
+        status = self.process.poll()
+        parts = [f"standard output {self.lines()}", "running" if status is None else f"ended with status {status}"]
+        if status is None:
+            waits = []
+            for task in sorted(os.listdir(f"/proc/{self.process.pid}/task")):
+                try:
+                    with open(f"/proc/{self.process.pid}/task/{task}/comm") as comm, \
+                            open(f"/proc/{self.process.pid}/task/{task}/wchan") as wchan:
+                        # Numbered worker threads (llvmpipe-0, llvmpipe-1, ...) count as one kind.
+                        kind = re.sub(r"-?[0-9]+$", "", comm.read().strip())
+                        waits.append(f"{kind}: {wchan.read().strip() or '-'}")
+                except OSError:
+                    pass
+            counted = collections.Counter(waits)
+            parts.append("threads waiting in " + ", ".join(f"{count} x {wait}" for wait, count in counted.items()))
+        windows = self.server.tool("xwininfo", "-root", "-tree", check=False)
+        parts.append("windows: " + " | ".join(line.strip() for line in windows.splitlines()[:30] if line.strip()))
+        manager_log = os.path.join(self.server.artifacts, "openbox.log")
+        if os.path.exists(manager_log):
+            with open(manager_log, "rb") as stream:
+                parts.append("openbox.log: " + stream.read()[-2000:].decode(errors="replace"))
+        state = "; ".join(parts)
+        with open(os.path.join(self.artifacts, "failure-state.txt"), "w") as stream:
+            stream.write(state + "\n")
+        return state
 
     def geometry(self, window):
         """(left, top, width, height) of the window on the screen."""
