@@ -48,13 +48,13 @@ void drawCircleOutline(platform::IndexedPixels& pixels, int centreX, int centreY
         walkOctant(r, [&](std::ptrdiff_t px, std::ptrdiff_t py) {
             const std::ptrdiff_t pxRows = px * kScreenWidth, pyRows = py * kScreenWidth;
             screen[centre - pxRows + py] = colour;
-            screen[centre - pyRows - px] = colour;
-            screen[centre + pxRows - py] = colour;
-            screen[centre + pyRows + px] = colour;
-            screen[centre - pyRows + px] = colour;
             screen[centre - pxRows - py] = colour;
-            screen[centre + pyRows - px] = colour;
+            screen[centre - pyRows - px] = colour;
+            screen[centre - pyRows + px] = colour;
+            screen[centre + pxRows - py] = colour;
             screen[centre + pxRows + py] = colour;
+            screen[centre + pyRows + px] = colour;
+            screen[centre + pyRows - px] = colour;
         });
     } else {
         walkOctant(r, [&](int px, int py) {

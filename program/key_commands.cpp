@@ -126,8 +126,19 @@ struct KeyCommand {
     void (*act)(KeyPass&);
 };
 
-// The keys and what they do; a key string that is not here does nothing at all.
+// The keys and what they do; a key string that is not here does nothing at all. Nearly every pass reads no key,
+// so that entry is looked at first.
 constexpr std::array<KeyCommand, 21> kKeyCommands{{
+    {kNoKey,
+     [](KeyPass& p) {
+         // The title text returns in the first pass without a key more than two seconds after the last message,
+         // also when midnight came in between. No colour is set: it keeps the last message's.
+         if (secondsBetween(p.worm.statusTime, p.console.clockSeconds()) > kStatusSeconds && p.worm.statusShown == 1) {
+             p.worm.statusShown = 0;
+             p.console.locateCursor(kStatusRow, kStatusColumn);
+             p.console.printLine(texts::kStatusTitleRestore);
+         }
+     }},
     {kLeft,
      [](KeyPass& p) {
          --p.worm.ringCount;
@@ -230,16 +241,6 @@ constexpr std::array<KeyCommand, 21> kKeyCommands{{
          applyDefaultSettings(p.worm);
          openPlayArea(p.console, p.worm.backgroundColour);
          p.showStatus(visibleColour(p.worm.ringColour), texts::kResetWord);
-     }},
-    {kNoKey,
-     [](KeyPass& p) {
-         // The title text returns in the first pass without a key more than two seconds after the last message,
-         // also when midnight came in between. No colour is set: it keeps the last message's.
-         if (secondsBetween(p.worm.statusTime, p.console.clockSeconds()) > kStatusSeconds && p.worm.statusShown == 1) {
-             p.worm.statusShown = 0;
-             p.console.locateCursor(kStatusRow, kStatusColumn);
-             p.console.printLine(texts::kStatusTitleRestore);
-         }
      }},
     {kEnter,
      [](KeyPass& p) {

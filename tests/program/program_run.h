@@ -72,6 +72,7 @@ inline ProgramRun runProgram(const recorder::ProgramBuild& build, const std::str
         run.exitStatus = program::runToExitStatus(traced, build.edition);
         run.ended = true;
     } catch (const platform::virt::VirtualTimeLimitReached&) {}
+    traced.flush();
     std::istringstream lines(out.str());
     for (std::string line; std::getline(lines, line);) {
         const std::size_t space = line.find(' ');

@@ -18,7 +18,8 @@ using program::WormState;
 // The worm program's calls on a console over a fresh virtual machine, traced.
 struct TracedConsole {
     TracedConsole() { console.setScreenMode(12); }
-    std::vector<std::string> lines() const {
+    std::vector<std::string> lines() {
+        traced.flush();
         std::vector<std::string> result;
         std::istringstream in(out.str());
         for (std::string line; std::getline(in, line);) result.push_back(line.substr(line.find(' ') + 1));

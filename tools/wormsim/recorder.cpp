@@ -58,11 +58,18 @@ int runRecorder(int argc, const char* const* argv) {
     console::ConsoleServices& services = traced ? static_cast<console::ConsoleServices&>(*traced) : console;
 
     int exitStatus = 0;
+    bool reachedTimeLimit = false;
     try {
         exitStatus = program::runToExitStatus(services, build.edition);
-        if (outputs.tracing()) trace << machine.nowUnits() << " exit " << exitStatus << '\n';
     } catch (const platform::virt::VirtualTimeLimitReached&) {
-        if (outputs.tracing()) trace << machine.nowUnits() << " until\n";
+        reachedTimeLimit = true;
+    }
+    if (traced) {
+        traced->flush();
+        if (reachedTimeLimit)
+            trace << machine.nowUnits() << " until\n";
+        else
+            trace << machine.nowUnits() << " exit " << exitStatus << '\n';
     }
 
     if (!outputs.finish(machine.nowUnits(), machine.pixels())) {

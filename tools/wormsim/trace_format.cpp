@@ -1,5 +1,6 @@
 #include "tools/wormsim/trace_format.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -8,20 +9,31 @@ namespace recorder {
 namespace {
 
 template <typename Real>
-std::string shortestForm(Real value) {
+void appendShortestForm(std::string& text, Real value) {
     std::array<char, 64> buffer{};
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    std::string text(buffer.data(), result.ptr);
-    if (text.find_first_of(".e") == std::string::npos && text.find("inf") == std::string::npos &&
-        text.find("nan") == std::string::npos)
+    text.append(buffer.data(), result.ptr);
+    // Without '.', 'e', inf or nan the form holds only digits and perhaps a minus sign.
+    if (std::all_of(buffer.data(), result.ptr, [](char c) { return c == '-' || (c >= '0' && c <= '9'); }))
         text += ".0";
-    return text;
 }
 
 }  // namespace
 
-std::string formatReal(float value) { return shortestForm(value); }
-std::string formatReal(double value) { return shortestForm(value); }
+void appendReal(std::string& text, float value) { appendShortestForm(text, value); }
+void appendReal(std::string& text, double value) { appendShortestForm(text, value); }
+
+std::string formatReal(float value) {
+    std::string text;
+    appendReal(text, value);
+    return text;
+}
+
+std::string formatReal(double value) {
+    std::string text;
+    appendReal(text, value);
+    return text;
+}
 
 std::string quoteBytes(std::string_view bytes) {
     static constexpr char kHex[] = "0123456789abcdef";

@@ -7,11 +7,10 @@
 
 namespace recorder {
 
-TracingConsole::TracingConsole(console::ConsoleServices& inner, std::ostream& out,
-                               std::function<std::uint64_t()> nowUnits)
-    : inner_(inner), out_(out), nowUnits_(std::move(nowUnits)) {}
-
 namespace {
+
+// A trace runs to gigabytes of short lines: they are written a block at a time, not a stream call a line.
+constexpr std::size_t kBlockBytes = 64 * 1024;
 
 void appendNumber(std::string& line, auto value) {
     char digits[24];
@@ -21,30 +20,50 @@ void appendNumber(std::string& line, auto value) {
 
 }  // namespace
 
-// A line is put together in one string and written to the stream whole: one stream operation per line, not one
-// per field.
+TracingConsole::TracingConsole(console::ConsoleServices& inner, std::ostream& out,
+                               std::function<std::uint64_t()> nowUnits)
+    : inner_(inner), out_(out), nowUnits_(std::move(nowUnits)) {
+    pending_.reserve(kBlockBytes + 4096);
+}
+
 void TracingConsole::begin(const char* operation) {
-    line_.clear();
-    appendNumber(line_, nowUnits_());
-    line_ += ' ';
-    line_ += operation;
+    appendNumber(pending_, nowUnits_());
+    pending_ += ' ';
+    pending_ += operation;
 }
 
 TracingConsole& TracingConsole::arg(std::int64_t value) {
-    line_ += ' ';
-    appendNumber(line_, value);
+    pending_ += ' ';
+    appendNumber(pending_, value);
     return *this;
 }
 
 TracingConsole& TracingConsole::arg(std::string_view formatted) {
-    line_ += ' ';
-    line_ += formatted;
+    pending_ += ' ';
+    pending_ += formatted;
+    return *this;
+}
+
+TracingConsole& TracingConsole::argReal(float value) {
+    pending_ += ' ';
+    appendReal(pending_, value);
+    return *this;
+}
+
+TracingConsole& TracingConsole::argReal(double value) {
+    pending_ += ' ';
+    appendReal(pending_, value);
     return *this;
 }
 
 void TracingConsole::end() {
-    line_ += '\n';
-    out_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
+    pending_ += '\n';
+    if (pending_.size() >= kBlockBytes) flush();
+}
+
+void TracingConsole::flush() {
+    out_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
+    pending_.clear();
 }
 
 void TracingConsole::setScreenMode(std::int16_t mode) {
@@ -61,7 +80,7 @@ void TracingConsole::clearScreen() {
 
 void TracingConsole::drawCircle(std::int16_t x, std::int16_t y, float radius, std::int16_t colour) {
     begin("drawCircle");
-    arg(x).arg(y).arg(formatReal(radius)).arg(colour).end();
+    arg(x).arg(y).argReal(radius).arg(colour).end();
     inner_.drawCircle(x, y, radius, colour);
 }
 
@@ -84,8 +103,8 @@ auto TracingConsole::withResult(const char* operation, Call&& call, Format&& for
     begin(operation);
     try {
         auto result = call();
-        line_ += " = ";
-        line_ += format(result);
+        pending_ += " = ";
+        format(result);
         end();
         return result;
     } catch (...) {
@@ -96,17 +115,17 @@ auto TracingConsole::withResult(const char* operation, Call&& call, Format&& for
 
 float TracingConsole::clockSeconds() {
     return withResult(
-        "clockSeconds", [&] { return inner_.clockSeconds(); }, [](float v) { return formatReal(v); });
+        "clockSeconds", [&] { return inner_.clockSeconds(); }, [&](float v) { appendReal(pending_, v); });
 }
 
 float TracingConsole::randomUnit() {
     return withResult(
-        "randomUnit", [&] { return inner_.randomUnit(); }, [](float v) { return formatReal(v); });
+        "randomUnit", [&] { return inner_.randomUnit(); }, [&](float v) { appendReal(pending_, v); });
 }
 
 void TracingConsole::seedRandom(double seed) {
     begin("seedRandom");
-    arg(formatReal(seed)).end();
+    argReal(seed).end();
     inner_.seedRandom(seed);
 }
 
@@ -136,13 +155,13 @@ void TracingConsole::printUsing(std::string_view picture, std::int16_t value) {
 
 void TracingConsole::printUsing(std::string_view picture, float value) {
     begin("printUsing");
-    arg(quoteBytes(picture)).arg(formatReal(value)).end();
+    arg(quoteBytes(picture)).argReal(value).end();
     inner_.printUsing(picture, value);
 }
 
 std::string TracingConsole::readKey() {
     return withResult(
-        "readKey", [&] { return inner_.readKey(); }, [](const std::string& key) { return quoteBytes(key); });
+        "readKey", [&] { return inner_.readKey(); }, [&](const std::string& key) { pending_ += quoteBytes(key); });
 }
 
 void TracingConsole::playMusic(std::string_view text) {

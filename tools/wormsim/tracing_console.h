@@ -35,11 +35,17 @@ public:
     std::uint32_t delayTurns(std::uint16_t counts, std::uint32_t turns) override;  // nor this
     [[noreturn]] void endProgram() override;
 
+    // Writes the lines kept so far to the stream. Lines are written in blocks; the run calls this once the
+    // program has ended, before the trace's last line.
+    void flush();
+
 private:
     // Starts a line with the time and the operation's name; arguments follow through arg(), and end() writes it.
     void begin(const char* operation);
     TracingConsole& arg(std::int64_t value);
     TracingConsole& arg(std::string_view formatted);
+    TracingConsole& argReal(float value);
+    TracingConsole& argReal(double value);
     void end();
     // Runs `call` and writes its result with `format` on the line.
     template <typename Call, typename Format>
@@ -48,7 +54,8 @@ private:
     console::ConsoleServices& inner_;
     std::ostream& out_;
     std::function<std::uint64_t()> nowUnits_;
-    std::string line_;
+    // Whole lines not yet written, and the line being put together at their end.
+    std::string pending_;
 };
 
 }  // namespace recorder

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "tools/wormsim/trace_format.h"
@@ -17,6 +18,18 @@ TEST(TraceFormat, RealsInTheirShortestFormWithAPointAdded) {
     EXPECT_EQ(formatReal(1e20f), "1e+20");
     EXPECT_EQ(formatReal(43201.0), "43201.0");
     EXPECT_EQ(formatReal(-0.0f), "-0.0");
+    EXPECT_EQ(formatReal(-3.0f), "-3.0");
+    EXPECT_EQ(formatReal(std::numeric_limits<float>::infinity()), "inf");
+    EXPECT_EQ(formatReal(-std::numeric_limits<double>::infinity()), "-inf");
+    EXPECT_EQ(formatReal(std::numeric_limits<float>::quiet_NaN()), "nan");
+}
+
+TEST(TraceFormat, AnAppendedRealLooksOnlyAtItsOwnForm) {
+    std::string line = "5 clockSeconds = 1.5 ";
+    recorder::appendReal(line, 7.0f);
+    EXPECT_EQ(line, "5 clockSeconds = 1.5 7.0");
+    recorder::appendReal(line, 0.25);
+    EXPECT_EQ(line, "5 clockSeconds = 1.5 7.00.25");
 }
 
 TEST(TraceFormat, StringsAreQuotedWithEscapes) {
