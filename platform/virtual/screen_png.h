@@ -8,9 +8,8 @@
 
 namespace platform::virt {
 
-// Returns an empty string on success, else what went wrong.
-[[nodiscard]] std::string writeScreenPng(const IndexedPixels& pixels, const std::string& path);
-// The same bytes into a stream; on failure (the stream went bad, too) returns what went wrong, without a name.
+// Into a stream; returns an empty string on success, else (the stream went bad, too) what went wrong, without a
+// name.
 [[nodiscard]] std::string writeScreenPng(const IndexedPixels& pixels, std::ostream& out);
 
 // Reads a 640x480 PNG back into colour numbers. Fails (with the reason in `error`) when the file cannot be read,
