@@ -20,6 +20,7 @@ SKIP_RETURN_CODE when Xvfb is missing.
 import collections
 import os
 import re
+import shlex
 import select
 import shutil
 import signal
@@ -296,15 +297,21 @@ class XServer:
             self.__exit__(None, None, None)
             raise CheckFailed("the window manager tests need openbox")
         log = open(os.path.join(self.artifacts, "openbox.log"), "wb")
-        self._manager = subprocess.Popen(["openbox", "--sm-disable"], env=self.env(), stdout=log, stderr=log,
-                                         start_new_session=True)
+        # openbox names itself on the root window early, before it has loaded its theme (which builds the font
+        # cache on a machine that has none yet); a window mapped in between is never shown. It runs its startup
+        # command once it has started, so that command's mark is what the tests wait for.
+        ready_mark = os.path.join(self.artifacts, "openbox-started")
+        if os.path.exists(ready_mark):
+            os.remove(ready_mark)
+        self._manager = subprocess.Popen(["openbox", "--sm-disable", "--startup", f"touch {shlex.quote(ready_mark)}"],
+                                         env=self.env(), stdout=log, stderr=log, start_new_session=True)
         log.close()
-        # A window manager that has taken over names itself on the root window.
-        deadline = time.monotonic() + 20
-        while "window id" not in self.tool("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False):
+        deadline = time.monotonic() + 60
+        while not os.path.exists(ready_mark) or \
+                "window id" not in self.tool("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False):
             if time.monotonic() > deadline or self._manager.poll() is not None:
                 self.__exit__(None, None, None)
-                raise CheckFailed("openbox did not start within 20 s (see openbox.log)")
+                raise CheckFailed("openbox did not start within 60 s (see openbox.log)")
             time.sleep(0.1)
 
     def __exit__(self, *exception):
