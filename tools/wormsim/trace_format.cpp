@@ -14,8 +14,7 @@ void appendShortestForm(std::string& text, Real value) {
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
     text.append(buffer.data(), result.ptr);
     // Without '.', 'e', inf or nan the form holds only digits and perhaps a minus sign.
-    if (std::all_of(buffer.data(), result.ptr, [](char c) { return c == '-' || (c >= '0' && c <= '9'); }))
-        text += ".0";
+    if (std::all_of(buffer.data(), result.ptr, [](char c) { return c == '-' || (c >= '0' && c <= '9'); })) text += ".0";
 }
 
 }  // namespace
