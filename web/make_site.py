@@ -24,8 +24,8 @@ DUTCH = {
     "texts": {"endedNormally": "Het programma is beëindigd.",
               "endedWithStatus": "Het programma is beëindigd met afsluitstatus %d.",
               "endedByBreak": "Het programma is beëindigd met de breektoets."},
-    "break_help": "Ctrl+Break (Ctrl+Pause, Ctrl+Scroll Lock of Ctrl+C) stopt het programma. Toetsen die de browser "
-                  "voor zichzelf houdt (F11, Ctrl+W) staan in de rij onder het scherm.",
+    "break_help": "Ctrl+Break (Ctrl+Pause, Ctrl+Scroll Lock of Ctrl+C) op het scherm stopt het programma. "
+                  "Toetsen die de browser voor zichzelf houdt (F11, Ctrl+W) staan in de rij onder het scherm.",
     "help": [("Links, Rechts", "aantal wormringen"), ("Omhoog, Omlaag", "grootte wormringen"),
              ("Insert, Delete", "afstand tussen wormringen"), ("Home, End", "snelheid worm"),
              ("Page Up, Page Down", "grootte wormkop"), ("+, -", "wendbaarheid worm"),
@@ -42,8 +42,8 @@ ENGLISH = {
     "texts": {"endedNormally": "The program has ended.",
               "endedWithStatus": "The program has ended with exit status %d.",
               "endedByBreak": "The program was ended by the break key."},
-    "break_help": "Ctrl+Break (Ctrl+Pause, Ctrl+Scroll Lock or Ctrl+C) stops the program. Keys the browser keeps "
-                  "for itself (F11, Ctrl+W) are in the row under the screen.",
+    "break_help": "Ctrl+Break (Ctrl+Pause, Ctrl+Scroll Lock or Ctrl+C) on the screen stops the program. "
+                  "Keys the browser keeps for itself (F11, Ctrl+W) are in the row under the screen.",
     "help": [("Left, Right", "number of worm rings"), ("Up, Down", "size of rings"),
              ("Insert, Delete", "distance between rings"), ("Home, End", "general speed"),
              ("Page Up, Page Down", "size of worm head"), ("+, -", "flexibility of worm"),

@@ -292,6 +292,18 @@ class BreakKey(WebProgramTest):
             break_line, closing_line = crop(expected, BREAK_LINE), crop(expected, CLOSING_LINE)
             self.assertEqual(set(break_line), {0, 11}, "the recorder shows no \"*Break*\"")
         self.start_worm_screen()
+        # Away from the canvas (here on the full-screen button) Ctrl+C is the browser's: the program reads no break,
+        # and a key then changes the ring count as ever (a break taken would have ended the program at that key, in
+        # either variant).
+        self.assertTrue(self.page.evaluate(
+            "document.getElementById('fullscreen').focus(), document.activeElement !== wormTest.canvas"))
+        self.page.press("Ctrl+c")
+        time.sleep(1.0)
+        self.page.evaluate("wormTest.canvas.focus()")
+        self.page.press("Right")
+        time.sleep(1.0)
+        self.assertTrue(self.page.evaluate("wormTest.running"),
+                        "Ctrl+C away from the canvas was taken as the break key")
         self.page.press("Ctrl+Pause")
         if OPTIONS.variant == "first":
             # "*Break*" and "Hit any key to return to system", waiting for a key.

@@ -45,6 +45,9 @@ function keyNameOf(event) {
   return prefix(false) + character;
 }
 
+// The names the key table takes as the break key: Ctrl with Break (Pause, Scroll Lock) or with C.
+const BREAK_KEY_NAMES = /^(Shift\+)?Ctrl\+(Break|c|C)$/;
+
 // The on-screen keys: every key of the key table, and the break key.
 const ON_SCREEN_KEYS = [
   ["\u2190", "Left"], ["\u2192", "Right"], ["\u2191", "Up"], ["\u2193", "Down"], ["Ins", "Insert"], ["Del", "Delete"],
@@ -127,6 +130,8 @@ class WormPage {
     }
     const name = keyNameOf(event);
     if (name === null) return;
+    // The break key counts only while the canvas has the focus; elsewhere on the page Ctrl+C copies, as usual.
+    if (BREAK_KEY_NAMES.test(name) && document.activeElement !== this.canvas) return;
     event.preventDefault();
     if (name === "fullscreen") {
       if (!event.repeat) this.toggleFullscreen();
