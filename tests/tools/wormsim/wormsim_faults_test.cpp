@@ -185,6 +185,18 @@ TEST_F(Wormsim, AKeyScriptThatCannotBeReadWholeIsAnErrorWithTheSystemsReason) {
     }
 }
 
+TEST_F(Wormsim, AKeyScriptWhoseReadFailsPartwayIsAnErrorNotAShorterScript) {
+    // Its first read gives "1 Right\n" (a whole, good line), the next one fails.
+    std::ofstream(path("keys")) << "1 Right\n2 Left\n3 Up\n";
+    const std::string script = fs::canonical(path("keys")).string();
+    const CommandResult r = run("--program worm --until 5 --trace " + path("t") + " --keys " + script,
+                                "LD_PRELOAD=" + std::string(READ_FAILURE_PATH) + " WORM_TEST_FAILING_READ=" + script +
+                                    " ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0 ");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "wormsim: cannot read the key script " + script + ": Input/output error\n");
+    EXPECT_FALSE(fs::exists(path("t")));
+}
+
 TEST_F(Wormsim, AKeyScriptLineIsBoundedAndQuotedAsInTheTrace) {
     // An endless line is refused after its first few hundred bytes, not read to its end.
     const CommandResult zeros = run("--program worm --keys /dev/zero", "timeout 20 ");
