@@ -1,6 +1,10 @@
 // Loaded with LD_PRELOAD into the recorder, this makes the file named by WORM_TEST_FAILING_READ fail partway, as a
 // file on a failing disk does: its first read gives a few bytes, every later one fails with EIO. Every other read
 // goes on as usual.
+
+// This defines read() itself, which the fortified headers would define inline as well.
+#undef _FORTIFY_SOURCE
+
 #include <dlfcn.h>
 #include <unistd.h>
 
