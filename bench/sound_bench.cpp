@@ -37,22 +37,20 @@ std::vector<TickChange> titleTuneChanges() {
 
 void renderBuffer(platform::ToneSynth& synth, std::span<std::int16_t> out, const std::vector<TickChange>& changes,
                   std::size_t& next) {
-    while (!out.empty()) {
-        std::uint64_t changeSample = std::numeric_limits<std::uint64_t>::max();
-        if (next < changes.size())
-            changeSample = platform::toneSamplePosition(changes[next].tick * platform::kUnitsPerMusicTick);
-        const std::size_t rendered = synth.renderUpTo(out, changeSample);
-        const bool changeInBuffer = rendered < out.size();
-        out = out.subspan(rendered);
-        if (changeInBuffer) {
+    synth.renderWithEvents(
+        out,
+        [&] {
+            if (next == changes.size()) return std::numeric_limits<std::uint64_t>::max();
+            return platform::toneSamplePosition(changes[next].tick * platform::kUnitsPerMusicTick);
+        },
+        [&] {
             const TickChange& change = changes[next++];
             if (change.speakerOff) {
                 synth.speakerOff();
             } else {
                 synth.setToneDivisor(change.divisor);
             }
-        }
-    }
+        });
 }
 
 void BM_CallbackRendersTitleTune(benchmark::State& state) {

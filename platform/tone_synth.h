@@ -53,6 +53,18 @@ public:
     // beyond the buffer) and gives how many it rendered: fewer than out.size() exactly when the event falls
     // within the buffer (or is overdue), so the caller applies it there and goes on with the rest.
     [[nodiscard]] std::size_t renderUpTo(std::span<std::int16_t> out, std::uint64_t eventSample);
+    // Renders all of `out`, calling `atEvent()` on the sample of each event within it: `nextEventSample()` gives
+    // the next event's sample position (the largest value for none) and is asked again after each event. Tone
+    // changes made inside `atEvent` land on that very sample.
+    template <typename NextEventSample, typename AtEvent>
+    void renderWithEvents(std::span<std::int16_t> out, NextEventSample&& nextEventSample, AtEvent&& atEvent) {
+        while (!out.empty()) {
+            const std::size_t rendered = renderUpTo(out, nextEventSample());
+            const bool eventInside = rendered < out.size();
+            out = out.subspan(rendered);
+            if (eventInside) atEvent();
+        }
+    }
 
     // Samples rendered so far.
     [[nodiscard]] std::uint64_t samplePosition() const { return samplePosition_; }

@@ -236,21 +236,17 @@ void SdlAudio::fillBuffer(std::span<std::int16_t> out) {
     if (timerDriven_) {
         std::fill(out.begin(), out.end(), std::int16_t{0});
     } else {
-        while (!out.empty()) {
-            std::uint64_t tickSample = std::numeric_limits<std::uint64_t>::max();
-            if (sink_ != nullptr) {
+        synth_.renderWithEvents(
+            out,
+            [&] {
+                if (sink_ == nullptr) return std::numeric_limits<std::uint64_t>::max();
                 const std::uint64_t ticksAhead = ticksDone_ + 1 - originTicks_;
-                tickSample = tickOriginSample_ + toneSamplePosition(ticksAhead * kUnitsPerMusicTick);
-            }
-            const std::size_t rendered = synth_.renderUpTo(out, tickSample);
-            const bool tickInBuffer = rendered < out.size();
-            out = out.subspan(rendered);
-            if (tickInBuffer) {
+                return tickOriginSample_ + toneSamplePosition(ticksAhead * kUnitsPerMusicTick);
+            },
+            [&] {
                 ++ticksDone_;
-                // Tone calls from inside the tick land on this very sample.
                 sink_->musicTick();
-            }
-        }
+            });
     }
     if (measure_ != nullptr) {
         measure_->audioBuffer(ticksRunning || sink_ != nullptr, bufferSamples, MeasureLog::nowNs() - workStartNs);

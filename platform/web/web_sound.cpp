@@ -32,21 +32,16 @@ void WebSound::renderAhead(std::uint64_t playedSamples) {
     std::array<std::int16_t, kPieceSamples> piece{};
     while (renderedSamples() < target) {
         const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), target - renderedSamples()));
-        std::span<std::int16_t> out(piece.data(), count);
-        while (!out.empty()) {
-            std::uint64_t tickSample = std::numeric_limits<std::uint64_t>::max();
-            if (sink_ != nullptr) {
-                tickSample = tickOriginSample_ + toneSamplePosition((ticksDone_ + 1) * kUnitsPerMusicTick);
-            }
-            const std::size_t rendered = synth_.renderUpTo(out, tickSample);
-            const bool tickInPiece = rendered < out.size();
-            out = out.subspan(rendered);
-            if (tickInPiece) {
+        synth_.renderWithEvents(
+            std::span<std::int16_t>(piece.data(), count),
+            [&] {
+                if (sink_ == nullptr) return std::numeric_limits<std::uint64_t>::max();
+                return tickOriginSample_ + toneSamplePosition((ticksDone_ + 1) * kUnitsPerMusicTick);
+            },
+            [&] {
                 ++ticksDone_;
-                // Tone calls from inside the tick land on this very sample.
                 sink_->musicTick();
-            }
-        }
+            });
         queue_(std::span<const std::int16_t>(piece.data(), count));
     }
 }

@@ -22,18 +22,6 @@ void appendShortestForm(std::string& text, Real value) {
 void appendReal(std::string& text, float value) { appendShortestForm(text, value); }
 void appendReal(std::string& text, double value) { appendShortestForm(text, value); }
 
-std::string formatReal(float value) {
-    std::string text;
-    appendReal(text, value);
-    return text;
-}
-
-std::string formatReal(double value) {
-    std::string text;
-    appendReal(text, value);
-    return text;
-}
-
 std::string quoteBytes(std::string_view bytes) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::string text = "\"";

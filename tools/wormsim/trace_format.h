@@ -7,10 +7,8 @@
 
 namespace recorder {
 
-// The shortest decimal form that reads back to the same value, with ".0" added when it has no '.', 'e', inf or nan.
-[[nodiscard]] std::string formatReal(float value);
-[[nodiscard]] std::string formatReal(double value);
-// The same form, added at the end of `text`.
+// The shortest decimal form that reads back to the same value, with ".0" added when it has no '.', 'e', inf or
+// nan, added at the end of `text`.
 void appendReal(std::string& text, float value);
 void appendReal(std::string& text, double value);
 // In double quotes; bytes 0x20 to 0x7E as themselves except '"' and '\\', every other byte as \xhh.

@@ -7,8 +7,14 @@
 
 namespace {
 
-using recorder::formatReal;
 using recorder::quoteBytes;
+
+template <typename Real>
+std::string formatReal(Real value) {
+    std::string text;
+    recorder::appendReal(text, value);
+    return text;
+}
 
 TEST(TraceFormat, RealsInTheirShortestFormWithAPointAdded) {
     EXPECT_EQ(formatReal(43200.0f), "43200.0");
