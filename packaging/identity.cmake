@@ -11,7 +11,6 @@ set(WORM_APP_GENERIC_NAME_NL "Schermspeeltje")
 # One sentence, no full stop at its end (AppStream and the desktop entries want it so).
 set(WORM_APP_SUMMARY "A worm of rings crawls over a 16-colour screen; single keys change it")
 set(WORM_APP_SUMMARY_NL "Een worm van ringen kruipt over het scherm; met een toets verander je hem")
-set(WORM_APP_HOMEPAGE "https://wormtoy.github.io/")
 # The icon: a square PNG at 256 pixels (and the 48-pixel one for small listings); other sizes are scaled from it.
 set(WORM_APP_ICON_256 "${CMAKE_CURRENT_LIST_DIR}/icon/worm-256.png")
 set(WORM_APP_ICON_48 "${CMAKE_CURRENT_LIST_DIR}/icon/worm-48.png")
