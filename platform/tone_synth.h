@@ -7,7 +7,8 @@
 // silence. Everything is integer arithmetic: rendering is exact, repeatable and independent of how the samples are
 // split into calls, so the live sound and a rendered file are sample for sample the same.
 //
-// No SDL here: the real backend feeds the synthesiser from its audio callback, the virtual machine from its tone log.
+// No SDL here: the desktop feeds the synthesiser from its audio callback, the web page from its turns (web_sound.h),
+// the recorder from the virtual machine's tone log.
 #pragma once
 
 #include <array>
