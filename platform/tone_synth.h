@@ -92,11 +92,11 @@ private:
 };
 
 // One change of the tone output at a sample position of the rendered output.
-enum class ToneEventKind : std::uint8_t { setToneDivisor, speakerOn, speakerOff };
+enum class ToneEventKind : std::uint8_t { SetToneDivisor, SpeakerOn, SpeakerOff };
 
 struct ToneEvent {
     std::uint64_t samplePosition = 0;
-    ToneEventKind kind = ToneEventKind::speakerOff;
+    ToneEventKind kind = ToneEventKind::SpeakerOff;
     std::uint16_t divisor = 0;  // for setToneDivisor
 };
 
