@@ -28,19 +28,19 @@ namespace {
 
 // The program itself takes no arguments. --help and --version are answered here, before the window opens, so
 // they work without a display; the first of them wins and every other argument is ignored.
-enum class Answer { run, help, version };
+enum class Answer { Run, Help, Version };
 
 Answer commandLineAnswer(std::span<char* const> arguments) {
     for (const std::string_view argument : arguments) {
-        if (argument == "--help") return Answer::help;
-        if (argument == "--version") return Answer::version;
+        if (argument == "--help") return Answer::Help;
+        if (argument == "--version") return Answer::Version;
     }
-    return Answer::run;
+    return Answer::Run;
 }
 
 // 0 when the text reached standard output; 1 when it could not be written (a closed pipe, a full disk).
 int answer(Answer what) {
-    if (what == Answer::help) {
+    if (what == Answer::Help) {
         usage::printHelp(std::cout, WORM_PROGRAM_NAME, WORM_VERSION);
     } else {
         usage::printVersion(std::cout, WORM_PROGRAM_NAME, WORM_VERSION);
@@ -56,7 +56,7 @@ int answer(Answer what) {
 int main(int argc, char** argv) {
     const std::span<char* const> arguments(argv, argc > 0 ? static_cast<std::size_t>(argc) : 0);
     const Answer what = commandLineAnswer(arguments.empty() ? arguments : arguments.subspan(1));
-    if (what != Answer::run) return answer(what);
+    if (what != Answer::Run) return answer(what);
 
     return platform::sdl::runProgram(WORM_PROGRAM_NAME, [](platform::Platform& platform) {
         console::Console console(platform, console::WORM_CONSOLE_VARIANT(), WORM_MODULE_NAME);

@@ -1,8 +1,8 @@
 // The platform layer: everything the console needs from the machine it runs on.
 //
-// Two backends implement it: the real one (an SDL window, SDL audio and the keyboard, in platform/sdl) and the
-// deterministic virtual machine (platform/virtual). Nothing in this header, nor in the console and the program
-// above it, knows which one is in use.
+// Three backends implement it: the desktop's (an SDL window, SDL audio and the keyboard, in platform/sdl), the
+// deterministic virtual machine (platform/virtual) and the web page's (platform/web). Nothing in this header, nor in
+// the console and the program above it, knows which one is in use.
 #pragma once
 
 #include <cstdint>
@@ -25,8 +25,10 @@ public:
     virtual void speakerOff() = 0;
 };
 
-// Called on every music tick (kUnitsPerSecond / kUnitsPerMusicTick Hz) while the tick source runs. On the real
-// backend the call comes from the audio thread; on the virtual machine from inside whichever call advanced time.
+// Called on every music tick (kUnitsPerSecond / kUnitsPerMusicTick Hz) while the tick source runs. On the desktop
+// the call comes from the audio thread (or the timer thread that stands in for a missing sound device); in the web
+// page from the program's own turns, as they render the sound ahead; on the virtual machine from inside whichever
+// call advanced time.
 class MusicTickSink {
 public:
     virtual ~MusicTickSink() = default;
@@ -60,8 +62,8 @@ public:
     virtual std::uint64_t readTimeOfDayUnits() = 0;
 
     // --- Processor work ------------------------------------------------------------------------------------------
-    // Performs `counts` empty counts of a busy loop (really performed on the real backend; accounted on the
-    // virtual machine).
+    // Performs `counts` empty counts of a busy loop (really performed on the desktop and in the web page;
+    // accounted on the virtual machine).
     virtual void countEmpty(std::uint32_t counts) = 0;
     // One turn of the program's delay loop, `counts` empty counts, and up to `turns` - 1 of the turns after it
     // whose start (the break check, the stop, the call boundary) the backend knows can find nothing new. Returns
@@ -84,7 +86,7 @@ public:
     // Starts calling sink.musicTick() every kUnitsPerMusicTick units, the first one tick from now.
     virtual void startMusicTicks(MusicTickSink& sink) = 0;
     virtual void stopMusicTicks() = 0;
-    // Runs `step` so that no music tick can come in between (the tick source's lock on the real backend).
+    // Runs `step` so that no music tick can come in between (the tick source's lock on the desktop).
     // Used for the few steps that touch state the tick also touches.
     template <typename Step>
     void withTicksHeld(Step&& step) {
@@ -100,7 +102,8 @@ public:
     virtual void atCallStart() = 0;
 
     // --- Diagnostics ---------------------------------------------------------------------------------------------
-    // One line for the user outside the screen (standard error on both backends).
+    // One line for the user outside the screen: standard error on the desktop, the page's console in the web page;
+    // the virtual machine keeps it (and the recorder echoes it to standard error).
     virtual void writeDiagnostic(std::string_view line) = 0;
 
 protected:

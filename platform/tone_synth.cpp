@@ -229,9 +229,9 @@ std::vector<std::int16_t> renderToneEvents(std::span<const ToneEvent> events, st
         synth.render(out.subspan(rendered, position - rendered));
         rendered = position;
         switch (event.kind) {
-        case ToneEventKind::setToneDivisor: synth.setToneDivisor(event.divisor); break;
-        case ToneEventKind::speakerOn: synth.speakerOn(); break;
-        case ToneEventKind::speakerOff: synth.speakerOff(); break;
+        case ToneEventKind::SetToneDivisor: synth.setToneDivisor(event.divisor); break;
+        case ToneEventKind::SpeakerOn: synth.speakerOn(); break;
+        case ToneEventKind::SpeakerOff: synth.speakerOff(); break;
         }
     }
     synth.render(out.subspan(rendered));

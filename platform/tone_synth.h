@@ -7,7 +7,8 @@
 // silence. Everything is integer arithmetic: rendering is exact, repeatable and independent of how the samples are
 // split into calls, so the live sound and a rendered file are sample for sample the same.
 //
-// No SDL here: the real backend feeds the synthesiser from its audio callback, the virtual machine from its tone log.
+// No SDL here: the desktop feeds the synthesiser from its audio callback, the web page from its turns (web_sound.h),
+// the recorder from the virtual machine's tone log.
 #pragma once
 
 #include <array>
@@ -91,11 +92,11 @@ private:
 };
 
 // One change of the tone output at a sample position of the rendered output.
-enum class ToneEventKind : std::uint8_t { setToneDivisor, speakerOn, speakerOff };
+enum class ToneEventKind : std::uint8_t { SetToneDivisor, SpeakerOn, SpeakerOff };
 
 struct ToneEvent {
     std::uint64_t samplePosition = 0;
-    ToneEventKind kind = ToneEventKind::speakerOff;
+    ToneEventKind kind = ToneEventKind::SpeakerOff;
     std::uint16_t divisor = 0;  // for setToneDivisor
 };
 

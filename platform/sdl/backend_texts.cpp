@@ -55,11 +55,11 @@ constexpr BackendTexts kDutch{
 }  // namespace
 
 MessageLanguage messageLanguageOf(std::string_view programName) {
-    return programName == "worm" || programName == "worm2" ? MessageLanguage::dutch : MessageLanguage::english;
+    return programName == "worm" || programName == "worm2" ? MessageLanguage::Dutch : MessageLanguage::English;
 }
 
 const BackendTexts& backendTexts(MessageLanguage language) {
-    return language == MessageLanguage::dutch ? kDutch : kEnglish;
+    return language == MessageLanguage::Dutch ? kDutch : kEnglish;
 }
 
 std::string fillIn(std::string_view pattern, std::initializer_list<std::string_view> values) {

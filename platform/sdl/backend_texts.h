@@ -8,7 +8,7 @@
 
 namespace platform::sdl {
 
-enum class MessageLanguage { english, dutch };
+enum class MessageLanguage { English, Dutch };
 
 // The program's name tells its edition: worm and worm2 are Dutch; every other name (kevrin, kevrin2, the test
 // programs) is English.

@@ -45,7 +45,7 @@ public:
     // Starts without a device: ticks come from the timer until open() has found one. `writeDiagnostic` gets the
     // one line about missing or lost sound, in `texts`' language; it may be called from the timer thread.
     explicit SdlAudio(DiagnosticWriter writeDiagnostic = writeToStandardError,
-                      const BackendTexts& texts = backendTexts(MessageLanguage::english));
+                      const BackendTexts& texts = backendTexts(MessageLanguage::English));
     ~SdlAudio() override;
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;

@@ -20,7 +20,7 @@ namespace platform::sdl {
 class SdlPlatform final : public Platform {
 public:
     // `texts`: the language of the sound's diagnostic line.
-    explicit SdlPlatform(const BackendTexts& texts = backendTexts(MessageLanguage::english));
+    explicit SdlPlatform(const BackendTexts& texts = backendTexts(MessageLanguage::English));
 
     // --- Platform: called on the program's thread ---
     ScreenBuffer& screen() override { return screen_; }

@@ -25,7 +25,7 @@ void VirtualMachine::deliverDueKeys() {
         const KeyEffect& effect = settings_.keys[nextScriptKey_].effect;
         ++nextScriptKey_;
         if (effect.kind == KeyEffect::Kind::BreakKey) {
-            breakPending_ = true;
+            ++pendingBreakPresses_;
         } else if (effect.kind == KeyEffect::Kind::Key) {
             if (!keyQueue_.push(effect.key)) ++keysDropped_;
             mostKeysQueued_ = std::max(mostKeysQueued_, keyQueue_.size());
@@ -45,7 +45,9 @@ void VirtualMachine::discardKeys() {
 
 bool VirtualMachine::takeBreakRequest() {
     deliverDueKeys();
-    return std::exchange(breakPending_, false);
+    if (pendingBreakPresses_ == 0) return false;
+    --pendingBreakPresses_;
+    return true;
 }
 
 std::uint64_t VirtualMachine::readTimeOfDayUnits() {

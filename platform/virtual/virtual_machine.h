@@ -20,7 +20,7 @@
 
 namespace platform::virt {
 
-// A key of the script: from `atUnits` on it is in the keyboard queue (or, for the break key, pending).
+// A key of the script: from `atUnits` on it is in the keyboard queue (or, for the break key, a pending press).
 struct ScriptedKey {
     std::uint64_t atUnits = 0;
     KeyEffect effect{};
@@ -129,7 +129,7 @@ private:
 
     // Moves virtual time forward to `targetUnits`, delivering every music tick on the way at its own time.
     void advanceTo(std::uint64_t targetUnits);
-    // Moves scripted keys that are due into the keyboard queue (or the break flag), in script order.
+    // Moves scripted keys that are due into the keyboard queue (or the break presses), in script order.
     void deliverDueKeys();
     // Advances to `targetUnits`, or to the limit and out of the run when the target lies at or beyond it.
     void waitUntil(std::uint64_t targetUnits);
@@ -150,7 +150,7 @@ private:
     std::uint64_t nextTickUnits_ = 0;
     KeyQueue keyQueue_;
     std::size_t nextScriptKey_ = 0;
-    bool breakPending_ = false;
+    unsigned pendingBreakPresses_ = 0;  // break presses due and not yet taken
     std::size_t mostKeysQueued_ = 0;
     std::size_t keysDropped_ = 0;
     std::vector<std::string> diagnostics_;

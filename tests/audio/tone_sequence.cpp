@@ -21,13 +21,13 @@ std::vector<platform::ToneEvent> sequenceEvents(std::span<const SequencedTone> t
     auto tickSample = [originSample](std::uint64_t tick) {
         return originSample + platform::toneSamplePosition(tick * platform::kUnitsPerMusicTick);
     };
-    std::vector<platform::ToneEvent> events{{originSample, ToneEventKind::speakerOn, 0}};
+    std::vector<platform::ToneEvent> events{{originSample, ToneEventKind::SpeakerOn, 0}};
     std::uint64_t tick = 1;
     for (const SequencedTone& tone : tones) {
-        events.push_back({tickSample(tick), ToneEventKind::setToneDivisor, tone.divisor});
+        events.push_back({tickSample(tick), ToneEventKind::SetToneDivisor, tone.divisor});
         tick += tone.ticks;
     }
-    events.push_back({tickSample(tick), ToneEventKind::speakerOff, 0});
+    events.push_back({tickSample(tick), ToneEventKind::SpeakerOff, 0});
     return events;
 }
 

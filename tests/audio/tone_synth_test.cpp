@@ -140,15 +140,15 @@ std::vector<ToneEvent> switchingEvents() {
     std::uint64_t position = 0;
     const std::uint16_t divisors[] = {1075, 18, 64000, 51, 760, 1, 100, 1355, 0, 718};
     for (int round = 0; round < 40; ++round) {
-        events.push_back({position, ToneEventKind::setToneDivisor, divisors[round % 10]});
+        events.push_back({position, ToneEventKind::SetToneDivisor, divisors[round % 10]});
         position += 255 + static_cast<std::uint64_t>(round * 37 % 301);
         if (round % 3 == 0) {
-            events.push_back({position, ToneEventKind::speakerOff});
+            events.push_back({position, ToneEventKind::SpeakerOff});
             position += 256;
-            events.push_back({position, ToneEventKind::speakerOn});
+            events.push_back({position, ToneEventKind::SpeakerOn});
         }
         if (round == 0) {
-            events.insert(events.begin(), ToneEvent{0, ToneEventKind::speakerOn});
+            events.insert(events.begin(), ToneEvent{0, ToneEventKind::SpeakerOn});
         }
     }
     return events;
@@ -165,9 +165,9 @@ TEST(ToneSynth, RendersTheSameSamplesHoweverTheyAreSplit) {
         while (pieces.size() < total + ToneSynth::kOutputDelaySamples) {
             while (next < events.size() && events[next].samplePosition == synth.samplePosition()) {
                 const ToneEvent& e = events[next++];
-                if (e.kind == ToneEventKind::setToneDivisor) {
+                if (e.kind == ToneEventKind::SetToneDivisor) {
                     synth.setToneDivisor(e.divisor);
-                } else if (e.kind == ToneEventKind::speakerOn) {
+                } else if (e.kind == ToneEventKind::SpeakerOn) {
                     synth.speakerOn();
                 } else {
                     synth.speakerOff();
@@ -191,9 +191,9 @@ TEST(ToneSynth, ChangesLandOnTheirSamplesAtTheSetVolume) {
     // A note of 4037 samples (49 ticks) from sample 4800, as the player's entries would make it; in between the
     // speaker is on at the silent divisor 18.
     const std::vector<ToneEvent> events = {
-        {0, ToneEventKind::setToneDivisor, 18},      {0, ToneEventKind::speakerOn},
-        {4800, ToneEventKind::setToneDivisor, 1075}, {4800 + 4037, ToneEventKind::setToneDivisor, 18},
-        {12000, ToneEventKind::setToneDivisor, 760}, {12000 + 4037, ToneEventKind::speakerOff},
+        {0, ToneEventKind::SetToneDivisor, 18},      {0, ToneEventKind::SpeakerOn},
+        {4800, ToneEventKind::SetToneDivisor, 1075}, {4800 + 4037, ToneEventKind::SetToneDivisor, 18},
+        {12000, ToneEventKind::SetToneDivisor, 760}, {12000 + 4037, ToneEventKind::SpeakerOff},
     };
     const auto samples = platform::renderToneEvents(events, 20000);
     const auto tones = audio_test::measureTones(samples, kRateHz, kHalfAmplitude);
@@ -240,18 +240,18 @@ TEST(ToneSynth, ReturnsToExactSilenceAfterAMinuteOfSwitching) {
 
 TEST(RenderToneEvents, RefusesEventsOutOfOrder) {
     const std::vector<ToneEvent> events = {
-        {100, ToneEventKind::speakerOn},
-        {50, ToneEventKind::setToneDivisor, 1075},
+        {100, ToneEventKind::SpeakerOn},
+        {50, ToneEventKind::SetToneDivisor, 1075},
     };
     EXPECT_THROW(static_cast<void>(platform::renderToneEvents(events, 1000)), std::invalid_argument);
 }
 
 TEST(RenderToneEvents, RendersExactlyTheRequestedLengthIgnoringLaterEvents) {
     const std::vector<ToneEvent> events = {
-        {0, ToneEventKind::setToneDivisor, 1075},
-        {10, ToneEventKind::speakerOn},
-        {900, ToneEventKind::speakerOff},
-        {5000, ToneEventKind::speakerOn},
+        {0, ToneEventKind::SetToneDivisor, 1075},
+        {10, ToneEventKind::SpeakerOn},
+        {900, ToneEventKind::SpeakerOff},
+        {5000, ToneEventKind::SpeakerOn},
     };
     const auto samples = platform::renderToneEvents(events, 1000);
     ASSERT_EQ(samples.size(), 1000U);

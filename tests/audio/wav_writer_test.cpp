@@ -114,8 +114,8 @@ TEST_F(WavWriterTest, SoxReadsTheRenderedTone) {
         GTEST_SKIP() << "soxi (sox) is not installed";
     }
     const std::vector<platform::ToneEvent> events = {
-        {0, platform::ToneEventKind::setToneDivisor, 1075},
-        {0, platform::ToneEventKind::speakerOn},
+        {0, platform::ToneEventKind::SetToneDivisor, 1075},
+        {0, platform::ToneEventKind::SpeakerOn},
     };
     const fs::path path = directory_ / "tone.wav";
     ASSERT_TRUE(platform::writeWavFile(path, platform::renderToneEvents(events, 4800)).ok);

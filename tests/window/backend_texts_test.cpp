@@ -19,9 +19,9 @@ std::size_t placesIn(std::string_view pattern) {
 
 TEST(BackendTexts, TheProgramsNameTellsTheLanguage) {
     const std::vector<std::pair<std::string_view, MessageLanguage>> cases = {
-        {"worm", MessageLanguage::dutch},           {"worm2", MessageLanguage::dutch},
-        {"kevrin", MessageLanguage::english},       {"kevrin2", MessageLanguage::english},
-        {"window_probe", MessageLanguage::english}, {"worms", MessageLanguage::english},
+        {"worm", MessageLanguage::Dutch},           {"worm2", MessageLanguage::Dutch},
+        {"kevrin", MessageLanguage::English},       {"kevrin2", MessageLanguage::English},
+        {"window_probe", MessageLanguage::English}, {"worms", MessageLanguage::English},
     };
     for (const auto& [name, language] : cases) EXPECT_EQ(messageLanguageOf(name), language) << name;
 }
@@ -51,8 +51,8 @@ TEST(BackendTexts, BothLanguagesHaveEveryTextWithTheSamePlaces) {
         {"audioDeviceSilent", &BackendTexts::audioDeviceSilent},
     };
     ASSERT_EQ(texts.size() * sizeof(std::string_view), sizeof(BackendTexts)) << "a text is missing from this list";
-    const BackendTexts& english = backendTexts(MessageLanguage::english);
-    const BackendTexts& dutch = backendTexts(MessageLanguage::dutch);
+    const BackendTexts& english = backendTexts(MessageLanguage::English);
+    const BackendTexts& dutch = backendTexts(MessageLanguage::Dutch);
     for (const auto& [name, text] : texts) {
         EXPECT_FALSE((english.*text).empty()) << name;
         EXPECT_NE(english.*text, dutch.*text) << name << " is not translated";

@@ -45,7 +45,7 @@ using platform::ToneEventKind;
 // A tone call as the console made it: in tick `tick` of the run (counted from 1), or outside the ticks (0).
 struct RecordedChange {
     std::uint64_t tick = 0;
-    ToneEventKind kind = ToneEventKind::speakerOff;
+    ToneEventKind kind = ToneEventKind::SpeakerOff;
     std::uint16_t divisor = 0;
 };
 
@@ -102,15 +102,15 @@ protected:
 private:
     // ToneOutput
     void setToneDivisor(std::uint16_t divisor) override {
-        record(ToneEventKind::setToneDivisor, divisor);
+        record(ToneEventKind::SetToneDivisor, divisor);
         inner_.toneOutput().setToneDivisor(divisor);
     }
     void speakerOn() override {
-        record(ToneEventKind::speakerOn, 0);
+        record(ToneEventKind::SpeakerOn, 0);
         inner_.toneOutput().speakerOn();
     }
     void speakerOff() override {
-        record(ToneEventKind::speakerOff, 0);
+        record(ToneEventKind::SpeakerOff, 0);
         inner_.toneOutput().speakerOff();
     }
     void record(ToneEventKind kind, std::uint16_t divisor) {
@@ -302,9 +302,9 @@ int main(int argc, char** argv) {
     for (const RecordedChange& change : changes) {
         std::cout << " " << change.tick << ": ";
         switch (change.kind) {
-        case ToneEventKind::setToneDivisor: std::cout << change.divisor; break;
-        case ToneEventKind::speakerOn: std::cout << "on"; break;
-        case ToneEventKind::speakerOff: std::cout << "off"; break;
+        case ToneEventKind::SetToneDivisor: std::cout << change.divisor; break;
+        case ToneEventKind::SpeakerOn: std::cout << "on"; break;
+        case ToneEventKind::SpeakerOff: std::cout << "off"; break;
         }
     }
     std::cout << "\n";

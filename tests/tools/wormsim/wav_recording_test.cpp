@@ -21,9 +21,9 @@ using Kind = platform::virt::ToneEvent::Kind;
 std::string wholeRendering(const std::vector<platform::virt::ToneEvent>& log, std::uint64_t endUnits) {
     std::vector<platform::ToneEvent> events;
     for (const auto& event : log) {
-        const auto kind = event.kind == Kind::Divisor     ? platform::ToneEventKind::setToneDivisor
-                          : event.kind == Kind::SpeakerOn ? platform::ToneEventKind::speakerOn
-                                                          : platform::ToneEventKind::speakerOff;
+        const auto kind = event.kind == Kind::Divisor     ? platform::ToneEventKind::SetToneDivisor
+                          : event.kind == Kind::SpeakerOn ? platform::ToneEventKind::SpeakerOn
+                                                          : platform::ToneEventKind::SpeakerOff;
         events.push_back({platform::toneSamplePosition(event.atUnits), kind, event.divisor});
     }
     const auto samples = platform::renderToneEvents(events, platform::toneSamplePosition(endUnits));

@@ -137,12 +137,12 @@ TEST_F(Wormsim, TheStreamedSoundIsTheToneLogRenderedWhole) {
         std::uint64_t atUnits = 0;
         std::string kind, detail;
         fields >> atUnits >> kind >> detail;
-        platform::ToneEvent event{platform::toneSamplePosition(atUnits), platform::ToneEventKind::speakerOff, 0};
+        platform::ToneEvent event{platform::toneSamplePosition(atUnits), platform::ToneEventKind::SpeakerOff, 0};
         if (kind == "divisor") {
-            event.kind = platform::ToneEventKind::setToneDivisor;
+            event.kind = platform::ToneEventKind::SetToneDivisor;
             event.divisor = static_cast<std::uint16_t>(std::stoul(detail));
         } else if (detail == "on") {
-            event.kind = platform::ToneEventKind::speakerOn;
+            event.kind = platform::ToneEventKind::SpeakerOn;
         }
         events.push_back(event);
     }
