@@ -247,7 +247,7 @@ class KeyNames(WebProgramTest):
     # the program, None when the program gets nothing.
     CASES = [
         (("ArrowRight", "ArrowRight", (), 39), "Right"),
-        (("Tab", "Tab", ("Shift",), 9), "Shift+Tab"),
+        (("Tab", "Tab", ("Shift",), 9), None),  # Tab moves the focus: the browser's
         (("+", "Equal", ("Shift",), 187), "+"),
         (("a", "KeyA", ("Ctrl",), 65), "Ctrl+a"),
         (("A", "KeyA", ("Ctrl", "Shift"), 65), "Ctrl+A"),
