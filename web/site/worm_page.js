@@ -378,6 +378,7 @@ class WormPage {
     this.starting = true;
     this.diagnostics = [];
     this.startScreen.hidden = true;
+    this.canvas.tabIndex = 0;
     this.canvas.focus();
     const soundStarting = this.host.startSound("worm_audio.js");
     try {
@@ -388,6 +389,7 @@ class WormPage {
       this.host.stopSound();
       this.starting = false;
       this.startScreen.hidden = false;
+      this.canvas.tabIndex = -1;
       return;
     }
     await soundStarting;
@@ -417,6 +419,7 @@ class WormPage {
     this.ending.textContent = this.endingText;
     this.ending.hidden = false;
     this.startScreen.hidden = false;
+    this.canvas.tabIndex = -1;
     this.startScreen.focus();
   }
 }
