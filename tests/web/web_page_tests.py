@@ -52,7 +52,6 @@ NOT_LOADED = {"dutch": "Het programma kon niet worden geladen: de bestanden ontb
                        "Bouw de site opnieuw met scripts/build-web.",
               "english": "The program could not be loaded: its files are missing or damaged. "
                          "Build the site again with scripts/build-web."}
-COLOUR_OF_RGB = {rgb: colour for colour, rgb in enumerate(harness.PALETTE)}
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -115,6 +114,13 @@ def press_tab(page):
     page.call("Input.dispatchKeyEvent", type="keyUp", **down)
 
 
+def press_enter(page):
+    """Enter with its character, as a keyboard gives it (a focused button takes it as a press)."""
+    down = {"key": "Enter", "code": "Enter", "windowsVirtualKeyCode": 13, "nativeVirtualKeyCode": 13}
+    page.call("Input.dispatchKeyEvent", type="keyDown", text="\r", unmodifiedText="\r", **down)
+    page.call("Input.dispatchKeyEvent", type="keyUp", **down)
+
+
 def box(page, selector):
     return page.evaluate(f"(() => {{ const r = document.querySelector({json.dumps(selector)})"
                          ".getBoundingClientRect(); return {left: r.left, top: r.top, right: r.right,"
@@ -125,28 +131,117 @@ def centre(rectangle):
     return (rectangle["left"] + rectangle["width"] / 2, rectangle["top"] + rectangle["height"] / 2)
 
 
-def screenshot(page, name):
-    """The viewport as the device shows it, at its device pixels."""
-    path = os.path.join(OPTIONS.artifacts, f"{OPTIONS.program}-{name}.png")
+# Reads a screenshot back in the browser (its own PNG decoder, no file): the program's 640x480 colour numbers as
+# the screenshot shows them, each pixel read at its middle; with `whole` device pixels a pixel, the first device
+# pixel that differs from its pixel's colour.
+READ_SCREENSHOT = """async (data, whole) => {
+  const canvasBox = wormTest.canvas.getBoundingClientRect();
+  const frame = parseFloat(getComputedStyle(wormTest.canvas).borderLeftWidth) || 0;
+  const left = canvasBox.left + frame, top = canvasBox.top + frame, scale = wormTest.scale;
+  const device = devicePixelRatio;
+  const bitmap = await createImageBitmap(await (await fetch("data:image/png;base64," + data)).blob());
+  const drawn = new OffscreenCanvas(bitmap.width, bitmap.height).getContext("2d");
+  drawn.drawImage(bitmap, 0, 0);
+  const pixels = drawn.getImageData(0, 0, bitmap.width, bitmap.height).data;
+  const palette = new Map(%s.map(([r, g, b], colour) => [r << 16 | g << 8 | b, colour]));
+  const colourAt = (x, y) => {
+    const at = 4 * (y * bitmap.width + x);
+    const colour = palette.get(pixels[at] << 16 | pixels[at + 1] << 8 | pixels[at + 2]);
+    return colour === undefined ? 255 : colour;
+  };
+  // The browser puts the picture on whole device pixels.
+  const x0 = Math.round(left * device), y0 = Math.round(top * device);
+  const across = Math.round(640 * scale * device), down = Math.round(480 * scale * device);
+  const colours = new Uint8Array(640 * 480);
+  for (let y = 0; y < 480; ++y) {
+    for (let x = 0; x < 640; ++x) {
+      colours[y * 640 + x] = colourAt(x0 + Math.floor((x + 0.5) * across / 640), y0 + Math.floor((y + 0.5) * down / 480));
+    }
+  }
+  let uneven = null;
+  if (whole) {
+    search: for (let y = 0; y < 480 * whole; ++y) {
+      for (let x = 0; x < 640 * whole; ++x) {
+        if (colourAt(x0 + x, y0 + y) !== colours[Math.floor(y / whole) * 640 + Math.floor(x / whole)]) {
+          uneven = [x, y];
+          break search;
+        }
+      }
+    }
+  }
+  let text = "";
+  for (let i = 0; i < colours.length; i += 0x8000) text += String.fromCharCode.apply(null, colours.subarray(i, i + 0x8000));
+  return {width: bitmap.width, height: bitmap.height, colours: btoa(text), uneven,
+          perPixel: scale * device, left: left * device, top: top * device};
+}""" % json.dumps(harness.PALETTE)
+
+
+# Lays a second canvas, the same size and place as the screen, over it with the colour numbers `expected` (base64,
+# 640x480); the browser scales it as it scales the screen.
+OVERLAY = """(expected) => {
+  const screen = wormTest.canvas, box = screen.getBoundingClientRect(), style = getComputedStyle(screen);
+  const overlay = document.createElement("canvas");
+  overlay.width = 640; overlay.height = 480; overlay.id = "expected-overlay";
+  Object.assign(overlay.style, {position: "fixed", left: box.left + "px", top: box.top + "px", margin: "0",
+    width: style.width, height: style.height, border: style.border, boxSizing: style.boxSizing,
+    imageRendering: "pixelated", zIndex: 100});
+  const context = overlay.getContext("2d"), image = context.createImageData(640, 480);
+  const numbers = Uint8Array.from(atob(expected), (c) => c.charCodeAt(0));
+  const palette = %s;
+  for (let i = 0; i < numbers.length; ++i) {
+    const [r, g, b] = palette[numbers[i]] || [255, 255, 255];
+    image.data.set([r, g, b, 255], 4 * i);
+  }
+  context.putImageData(image, 0, 0);
+  document.body.appendChild(overlay);
+  return new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve(true))));
+}""" % json.dumps(harness.PALETTE)
+
+# The device pixels of two screenshots (base64 PNG) that differ inside the screen's rectangle (x, y, width, height
+# in its pixels), less one device pixel at each edge, where the neighbours' colours may reach in.
+DIFFERENCES = """async (first, second, x, y, width, height) => {
+  const read = async (data) => {
+    const bitmap = await createImageBitmap(await (await fetch("data:image/png;base64," + data)).blob());
+    const drawn = new OffscreenCanvas(bitmap.width, bitmap.height).getContext("2d");
+    drawn.drawImage(bitmap, 0, 0);
+    return [drawn.getImageData(0, 0, bitmap.width, bitmap.height).data, bitmap.width];
+  };
+  const [a, stride] = await read(first), [b] = await read(second);
+  const box = wormTest.canvas.getBoundingClientRect();
+  const frame = parseFloat(getComputedStyle(wormTest.canvas).borderLeftWidth) || 0;
+  const device = devicePixelRatio, scale = wormTest.scale;
+  const left = Math.ceil((box.left + frame + x * scale) * device) + 1;
+  const right = Math.floor((box.left + frame + (x + width) * scale) * device) - 1;
+  const top = Math.ceil((box.top + frame + y * scale) * device) + 1;
+  const bottom = Math.floor((box.top + frame + (y + height) * scale) * device) - 1;
+  let differing = 0, lit = 0;
+  for (let row = top; row < bottom; ++row) {
+    for (let column = left; column < right; ++column) {
+      const at = 4 * (row * stride + column);
+      if (a[at] !== b[at] || a[at + 1] !== b[at + 1] || a[at + 2] !== b[at + 2]) ++differing;
+      if (a[at] || a[at + 1] || a[at + 2]) ++lit;
+    }
+  }
+  return {differing, lit, pixels: (right - left) * (bottom - top)};
+}"""
+
+
+def capture(page):
+    return page.call("Page.captureScreenshot", format="png", captureBeyondViewport=False)["data"]
+
+
+def screenshot(page, name, whole=0):
+    """The viewport as the device shows it, at its device pixels, read back (READ_SCREENSHOT); kept among the
+    artifacts where there is room."""
     data = page.call("Page.captureScreenshot", format="png", captureBeyondViewport=False)["data"]
-    with open(path, "wb") as out:
-        out.write(base64.b64decode(data))
-    return harness.Image.load(path)
-
-
-def picture_of_screenshot(image, page):
-    """The program's 640x480 colour numbers as the screenshot shows them, each pixel read at its middle, with the
-    device pixels of each pixel (a float) and the device pixel where the picture starts."""
-    shown = page.evaluate("(() => { const r = wormTest.canvas.getBoundingClientRect();"
-                          " const frame = parseFloat(getComputedStyle(wormTest.canvas).borderLeftWidth) || 0;"
-                          " return [r.left + frame, r.top + frame, wormTest.scale, devicePixelRatio]; })()")
-    left, top, scale, device = shown
-    colours = bytearray(640 * 480)
-    for y in range(480):
-        row = int((top + (y + 0.5) * scale) * device)
-        for x in range(640):
-            colours[y * 640 + x] = COLOUR_OF_RGB.get(image.pixel(int((left + (x + 0.5) * scale) * device), row), 255)
-    return bytes(colours), scale * device, (left * device, top * device)
+    try:
+        with open(os.path.join(OPTIONS.artifacts, f"{OPTIONS.program}-{name}.png"), "wb") as out:
+            out.write(base64.b64decode(data))
+    except OSError as error:
+        print(f"screenshot {name} not kept: {error}")
+    shown = page.evaluate(f"({READ_SCREENSHOT})({json.dumps(data)}, {whole})", timeout_seconds=60)
+    shown["colours"] = base64.b64decode(shown["colours"])
+    return shown
 
 
 class PageTest(unittest.TestCase):
@@ -188,6 +283,13 @@ class PageTest(unittest.TestCase):
                                   timeout_seconds=START_SECONDS + 10)
         self.assertIsNotNone(presented, f"the canvas never showed the {label}")
 
+    def keep(self, png, name):
+        try:
+            with open(os.path.join(OPTIONS.artifacts, f"{OPTIONS.program}-{name}.png"), "wb") as out:
+                out.write(base64.b64decode(png))
+        except OSError as error:
+            print(f"screenshot {name} not kept: {error}")
+
     def record_pushed_keys(self, page):
         page.evaluate("(() => { const host = wormTest.host; const push = host.pushKeyName.bind(host);"
                       " window.pushedNames = []; host.pushKeyName = (name, at) => { pushedNames.push(name);"
@@ -223,12 +325,24 @@ class PhoneLayout(PageTest):
                 for key, left, top, right, bottom in keys:
                     self.assertTrue(0 <= left and right <= width and 0 <= top and bottom <= height,
                                     f"the on-screen {key} lies outside the {name} viewport")
-                # The status line as the phone's screen shows it, read at each pixel's middle: "L = 11".
-                image = screenshot(page, name)
-                self.assertEqual((image.width, image.height), (width * 3, height * 3))
-                shown, _, _ = picture_of_screenshot(image, page)
-                self.assertEqual(web_tests.crop(shown, web_tests.STATUS_MESSAGE), ring_count,
-                                 f"the {name} screenshot does not show the ring count")
+                # The status line as the phone's screen shows it: the viewport's screenshot against one of the
+                # recorder's screen laid over the canvas, scaled by the same browser: "L = 11".
+                shown = capture(page)
+                self.keep(shown, name)
+                expected = bytearray(base64.b64decode(page.evaluate("wormTest.colours()")))
+                x, y, w, h = web_tests.STATUS_MESSAGE
+                for row in range(h):
+                    expected[(y + row) * 640 + x:(y + row) * 640 + x + w] = ring_count[row * w:(row + 1) * w]
+                page.evaluate(f"({OVERLAY})({json.dumps(base64.b64encode(bytes(expected)).decode())})")
+                reference = capture(page)
+                self.keep(reference, name + "-expected")
+                compared = page.evaluate(f"({DIFFERENCES})({json.dumps(shown)}, {json.dumps(reference)}, "
+                                         f"{x}, {y}, {w}, {h})", timeout_seconds=60)
+                self.assertGreater(compared["lit"], compared["pixels"] // 20, "the status line shows nothing")
+                self.assertEqual(compared["differing"], 0,
+                                 f"the {name} screenshot does not show the ring count: {compared}")
+                self.assertEqual(page.evaluate("[devicePixelRatio * innerWidth, devicePixelRatio * innerHeight]"),
+                                 [width * 3, height * 3])
                 page.close()
 
     def test_full_screen_keeps_the_keys_on_a_touch_screen(self):
@@ -280,26 +394,21 @@ class DesktopScale(PageTest):
                 page = self.open(device)
                 page.press("x")
                 self.wait_for_title(page)
-                image = screenshot(page, name)
-                shown, per_pixel, (left, top) = picture_of_screenshot(image, page)
-                self.assertIn(shown, titles, f"the {name} screenshot does not show the title screen")
+                per_pixel = page.evaluate("wormTest.scale * devicePixelRatio")
                 whole = round(per_pixel)
                 self.assertAlmostEqual(per_pixel, whole, places=6, msg=f"{per_pixel} device pixels a pixel")
                 self.assertGreaterEqual(whole, 1)
                 if expected is not None:
                     self.assertEqual(whole, expected)
-                self.assertAlmostEqual(left, round(left), places=3, msg="the picture starts between device pixels")
-                self.assertAlmostEqual(top, round(top), places=3, msg="the picture starts between device pixels")
+                shown = screenshot(page, name, whole)
+                self.assertIn(shown["colours"], titles, f"the {name} screenshot does not show the title screen")
+                # Layout positions come in 64ths of a CSS pixel: within a 20th of a device pixel.
+                self.assertAlmostEqual(shown["left"], round(shown["left"]), delta=0.05,
+                                       msg="the picture starts between device pixels")
+                self.assertAlmostEqual(shown["top"], round(shown["top"]), delta=0.05,
+                                       msg="the picture starts between device pixels")
                 # Every device pixel of every pixel in the pixel's colour: no pixel is wider or blurred.
-                x0, y0 = round(left), round(top)
-                for y in range(0, 480, 7):
-                    for x in range(640):
-                        colour = shown[y * 640 + x]
-                        for dy in range(whole):
-                            for dx in range(whole):
-                                rgb = image.pixel(x0 + x * whole + dx, y0 + y * whole + dy)
-                                if COLOUR_OF_RGB.get(rgb) != colour:
-                                    self.fail(f"{name}: device pixel ({dx}, {dy}) of pixel ({x}, {y}) is {rgb}")
+                self.assertIsNone(shown["uneven"], f"{name}: a device pixel differs from its pixel's colour")
                 page.close()
 
 
@@ -325,7 +434,7 @@ class KeyboardAndScreenReader(PageTest):
         self.assertFalse(page.evaluate("wormTest.running || wormTest.starting"), "Tab started the program")
         # Enter on the start screen starts the program; the screen has the focus and its outline.
         page.evaluate("document.getElementById('start-screen').focus()")
-        page.press("Enter")
+        press_enter(page)
         self.wait_for_title(page)
         self.assertEqual(self.focused(page)[0], "screen")
         self.record_pushed_keys(page)
@@ -334,7 +443,7 @@ class KeyboardAndScreenReader(PageTest):
         self.assertEqual(element, "fullscreen", "Tab from the screen did not reach the full-screen button")
         self.assertNotEqual(outline, "none")
         # Enter on the button is the button's: full screen, and the program gets no key.
-        page.press("Enter")
+        press_enter(page)
         page.wait_for("document.fullscreenElement !== null", 10, "full screen from the focused button")
         self.assertEqual(page.evaluate("pushedNames"), [], "Tab or Enter on a button reached the program")
 

@@ -139,12 +139,15 @@ class WormPage {
   }
 
   // --- The screen's size -----------------------------------------------------------------------------------------
-  // The scale for a room of `width` x `height` CSS pixels: the largest whole number of device pixels a pixel that
-  // fits; on a touch screen, or where not even one device pixel fits, the largest scale that fits, in CSS pixels.
+  // The scale for a room of `width` x `height` CSS pixels, in CSS pixels a pixel: the largest whole number of device
+  // pixels a pixel that fits; on a touch screen, or where not even one device pixel fits, the largest scale that
+  // fits (in 160ths of a device pixel).
   static scaleFor(width, height, devicePixels, touch) {
     const whole = Math.floor(Math.min(width * devicePixels / 640, height * devicePixels / 480) + 1e-6);
     if (whole >= 1 && !touch) return whole / devicePixels;
-    return Math.max(0.05, Math.min(width / 640, height / 480));
+    // A whole number of device pixels across and down (4n x 3n), so that the picture's edges meet device pixels.
+    const sixteenths = Math.floor(Math.min(width / 640, height / 480) * devicePixels * 160 + 1e-6);
+    return Math.max(1, sixteenths) / 160 / devicePixels;
   }
 
   // Lays the stage out: the keys under the screen or beside it, whichever gives the screen the larger scale, the
