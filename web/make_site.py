@@ -71,7 +71,8 @@ DUTCH = {
               "escLeaves": "Esc verlaat het volledige scherm; de toets Esc op het scherm geeft het programma "
                            "zijn Esc."},
     "break_help": "Ctrl+Break (Ctrl+Pause, Ctrl+Scroll Lock of Ctrl+C) op het scherm stopt het programma. "
-                  "Toetsen die de browser voor zichzelf houdt (F11, Ctrl+W, Tab) staan in de rij bij het scherm. "
+                  "Toetsen die de browser voor zichzelf houdt (F11, Ctrl+W) staan in de rij bij het scherm; Tab gaat "
+                  "naar de knoppen en de koppeling. "
                   "In het volledige scherm verlaat Esc het volledige scherm, behalve waar de browser het programma "
                   "de toets geeft; de toets Esc op het scherm gaat altijd naar het programma.",
     "help": [("Links, Rechts", "aantal wormringen"), ("Omhoog, Omlaag", "grootte wormringen"),
@@ -100,7 +101,8 @@ ENGLISH = {
                            "Build the site again with scripts/build-web.",
               "escLeaves": "Esc leaves full screen; the on-screen Esc gives the program its Esc."},
     "break_help": "Ctrl+Break (Ctrl+Pause, Ctrl+Scroll Lock or Ctrl+C) on the screen stops the program. "
-                  "Keys the browser keeps for itself (F11, Ctrl+W, Tab) are in the row beside the screen. "
+                  "Keys the browser keeps for itself (F11, Ctrl+W) are in the row beside the screen; Tab moves to the "
+                  "buttons and the link. "
                   "In full screen Esc leaves full screen, except where the browser lets the program have the key; "
                   "the on-screen Esc always goes to the program.",
     "help": [("Left, Right", "number of worm rings"), ("Up, Down", "size of rings"),

@@ -540,6 +540,36 @@ class Conventions(PageTest):
         page.press("x")
         self.wait_for_title(page)
 
+    def test_a_changed_site_replaces_the_offline_copy(self):
+        folder = tempfile.mkdtemp(prefix="changed-site-", dir=OPTIONS.artifacts)
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        shutil.copytree(OPTIONS.site, folder, dirs_exist_ok=True)
+        site = Site(folder)
+        try:
+            page = open_page(self.browser, f"{site.address}/{OPTIONS.program}.html?test")
+            self.addCleanup(page.close)
+            page.evaluate("navigator.serviceWorker.ready.then(() => true)", timeout_seconds=30)
+            first = page.evaluate("caches.keys()")
+            self.assertEqual(len(first), 1, first)
+            # The site rebuilt with a change: a new page text and so a new version of the worker.
+            with open(os.path.join(folder, "index.html"), encoding="utf-8") as stream:
+                index = stream.read()
+            with open(os.path.join(folder, "index.html"), "w", encoding="utf-8") as stream:
+                stream.write(index.replace("<main>", "<main><p>A rebuilt site</p>"))
+            with open(os.path.join(folder, "service_worker.js"), encoding="utf-8") as stream:
+                worker = stream.read()
+            with open(os.path.join(folder, "service_worker.js"), "w", encoding="utf-8") as stream:
+                stream.write(re.sub(r'const VERSION = "[^"]*"', 'const VERSION = "rebuilt"', worker))
+            page.call("Page.reload")
+            page.wait_for("window.wormTest !== undefined", 30, "the page again")
+            page.wait_for("caches.keys().then(names => names.length === 1 && names[0] === 'worm-site-rebuilt')", 30,
+                          "the new copy in place of the old")
+        finally:
+            site.stop()
+        # Offline, the copy is the new site's.
+        text = page.evaluate("fetch('index.html').then(answer => answer.text())")
+        self.assertIn("A rebuilt site", text)
+
     def test_esc_in_full_screen(self):
         page = self.open(DESKTOP)
         page.press("x")

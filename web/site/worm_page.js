@@ -1,6 +1,7 @@
 // One program's page: the start screen, the screen at the largest scale that fits, the keyboard and the on-screen
 // keys, the sound's mute, full screen, and the runs of the program (web/web_main.cpp's worm_run). The page's own
-// texts come from its "page-texts" script; WormHost is worm_host.js's (a classic script loaded before this module).
+// texts come from its "page-texts" script.
+import { RunFigures, WormHost, canvasColourNumbers } from "./worm_host.js";
 import { StatusReader } from "./status_reader.js";
 import "./site.js";
 
@@ -107,7 +108,11 @@ class WormPage {
       requestAnimationFrame(frame);
     };
     requestAnimationFrame(frame);
-    if (this.test) window.wormTest = this;
+    if (this.test) {
+      window.wormTest = this;
+      // The measurements (tools/measure/web_measure.py) start a fresh set of figures.
+      window.RunFigures = RunFigures;
+    }
     // Opened from the file itself the page has already said how to serve it (program.html.in); nothing loads.
     this.loading = location.protocol === "file:" ? Promise.reject(new Error("file")) : this.loadProgram();
     this.loading.catch(() => {});
