@@ -364,6 +364,8 @@ class WormPage {
         if (!event.repeat) this.toggleFullscreen();
         return;
       }
+      // The browser's own shortcuts (Ctrl+T, Ctrl+R, Alt+Left) stay the browser's.
+      if (event.ctrlKey || event.metaKey || event.altKey) return;
       event.preventDefault();
       this.start();
       return;
