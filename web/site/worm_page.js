@@ -151,8 +151,8 @@ class WormPage {
     const whole = Math.floor(Math.min(width * devicePixels / 640, height * devicePixels / 480) + 1e-6);
     if (whole >= 1 && !touch) return whole / devicePixels;
     // A whole number of device pixels across and down (4n x 3n), so that the picture's edges meet device pixels.
-    const sixteenths = Math.floor(Math.min(width / 640, height / 480) * devicePixels * 160 + 1e-6);
-    return Math.max(1, sixteenths) / 160 / devicePixels;
+    const steps = Math.floor(Math.min(width / 640, height / 480) * devicePixels * 160 + 1e-6);
+    return Math.max(1, steps) / 160 / devicePixels;
   }
 
   // Lays the stage out: the keys under the screen or beside it, whichever gives the screen the larger scale, the
