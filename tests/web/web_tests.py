@@ -247,7 +247,7 @@ class KeyNames(WebProgramTest):
     # the program, None when the program gets nothing.
     CASES = [
         (("ArrowRight", "ArrowRight", (), 39), "Right"),
-        (("Tab", "Tab", ("Shift",), 9), "Shift+Tab"),
+        (("Tab", "Tab", ("Shift",), 9), None),  # Tab moves the focus: the browser's
         (("+", "Equal", ("Shift",), 187), "+"),
         (("a", "KeyA", ("Ctrl",), 65), "Ctrl+a"),
         (("A", "KeyA", ("Ctrl", "Shift"), 65), "Ctrl+A"),
@@ -385,7 +385,7 @@ class SiteSize(unittest.TestCase):
         self.assertLess(sum(files.values()), 2 * 1000 * 1000, f"the site is too large: {files}")
         # The page and everything it loads: its own files and the shared ones.
         page = [f"{OPTIONS.program}.html", f"{OPTIONS.program}.js", f"{OPTIONS.program}.wasm", "style.css",
-                "worm_host.js", "worm_page.js", "worm_audio.js"]
+                "worm_host.js", "worm_page.js", "worm_audio.js", "status_reader.js", "glyphs.js", "site.js"]
         self.assertLess(sum(files[name] for name in page), 500 * 1000, f"the page is too large: {files}")
 
 

@@ -225,3 +225,5 @@ function canvasColourNumbers(canvas, x = 0, y = 0, width = SCREEN_WIDTH, height 
   }
   return numbers;
 }
+
+export { WormHost, RunFigures, canvasColourNumbers };
