@@ -21,13 +21,39 @@ struct Slot {
 std::array<Slot, 8> slots;
 std::once_flag handlersInstalled;
 
-constexpr std::array<int, 4> kEndingSignals{SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+// Every signal whose default action ends the process and that can be caught: the terminal's (INT, QUIT, HUP), kill's
+// (TERM, USR1, USR2, ...), the timers' and limits' (ALRM, VTALRM, PROF, XCPU), a pipe without a reader, and the
+// faults of a program that went wrong (ABRT, SEGV, ...), whose files are as partial as any. SIGXFSZ is not among
+// them: the file size limit is a write error instead (ignoreFileSizeSignal).
+constexpr std::array kEndingSignals{SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
+                                    SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,  SIGSYS,  SIGABRT, SIGBUS,
+                                    SIGFPE,  SIGILL,    SIGSEGV, SIGTRAP};
+
+template <typename Visit>
+void forEachEndingSignal(Visit visit) {
+    for (const int signal : kEndingSignals) visit(signal);
+#ifdef SIGSTKFLT
+    visit(SIGSTKFLT);
+#endif
+    // The real-time signals end a process too (SIGRTMIN is the first one the thread library leaves free).
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) visit(signal);
+}
 
 sigset_t endingSignals() {
     sigset_t set;
     sigemptyset(&set);
-    for (const int signal : kEndingSignals) sigaddset(&set, signal);
+    forEachEndingSignal([&set](int signal) { sigaddset(&set, signal); });
     return set;
+}
+
+// With SIGXFSZ ignored, a write beyond the file size limit (ulimit -f) fails with EFBIG ("File too large"), which
+// the output reports and cleans up after as any write error, instead of the signal's ending the process.
+void ignoreFileSizeSignal() {
+    struct sigaction current {};
+    if (::sigaction(SIGXFSZ, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) return;
+    struct sigaction action {};
+    action.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &action, nullptr);
 }
 
 // Only async-signal-safe calls here: unlink, then the signal's own ending.
@@ -40,15 +66,17 @@ void removeAndEnd(int signal) {
 }
 
 void installHandlers() {
-    for (const int signal : kEndingSignals) {
+    const sigset_t ending = endingSignals();
+    forEachEndingSignal([&ending](int signal) {
         struct sigaction current {};
-        // A signal that the caller ignores or handles stays as it is.
-        if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
+        // A signal that the caller ignores or handles (a sanitizer's fault handler, say) stays as it is.
+        if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) return;
         struct sigaction action {};
         action.sa_handler = removeAndEnd;
-        action.sa_mask = endingSignals();
+        action.sa_mask = ending;
         ::sigaction(signal, &action, nullptr);
-    }
+    });
+    ignoreFileSizeSignal();
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Removes the temporary files of outputs still being written when a signal ends the recorder (Ctrl+C, a closed
-// terminal, kill, a pipe whose reader went away), so that an interrupted run leaves no partial file behind either.
+// terminal, kill, a pipe whose reader went away, a processor time limit: every signal that ends a process and can
+// be caught), so that an interrupted run leaves no partial file behind either; only SIGKILL can. A write beyond the
+// file size limit is an ordinary write error ("File too large"), not the end of the process.
 #pragma once
 
 #include <signal.h>

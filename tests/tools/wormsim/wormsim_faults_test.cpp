@@ -2,8 +2,12 @@
 // a full disk, a memory limit, costs that would carry the run past its end, answers that cannot be written.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -276,21 +280,65 @@ TEST_F(Wormsim, ASpecialFileIsWrittenDirectly) {
     EXPECT_TRUE(S_ISCHR(status.st_mode));
 }
 
+// Starts the recorder in `folder` with every signal at its default action and none blocked, as a terminal starts a
+// command (a shell's background job would ignore SIGINT and SIGQUIT); gives its process id.
+pid_t startWormsim(const fs::path& folder, const std::vector<std::string>& arguments) {
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int signal = 1; signal < NSIG; ++signal) ::signal(signal, SIG_DFL);
+    const rlimit noCore{0, 0};  // a core dump would be a file left in the folder too
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    const int devNull = ::open("/dev/null", O_WRONLY);
+    ::dup2(devNull, STDERR_FILENO);
+    if (::chdir(folder.c_str()) != 0) ::_exit(126);
+    std::vector<char*> argv{const_cast<char*>(WORMSIM_PATH)};
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    ::execv(WORMSIM_PATH, argv.data());
+    ::_exit(127);
+}
+
 TEST_F(Wormsim, ARunEndedByASignalLeavesNoPartialFile) {
     fs::create_directories(path("outputs"));
     std::ofstream(path("outputs/trace")) << "old";
-    for (const char* signal : {"TERM", "INT", "HUP"}) {
+    // Every signal that ends a process and can be caught: the terminal's, kill's, the timers' and the limits'.
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGPIPE, SIGVTALRM,
+                             SIGPROF, SIGABRT, SIGRTMIN}) {
         // The run is far longer than the test: the signal comes while the trace's temporary file is being written.
-        // The shell starts a background command with SIGINT ignored; timeout, which passes the signal on, does not.
-        const std::string command = "cd " + path("outputs") + " && { timeout -s KILL 60 " + WORMSIM_PATH +
-                                    " --program worm --until 100000 --trace trace --tones tones 2>/dev/null & pid=$!; "
-                                    "for i in $(seq 500); do ls -A | grep -q wormsim- && break; sleep 0.02; done; "
-                                    "kill -" +
-                                    signal + " $pid; wait $pid; echo $? >" + path("status") + "; }";
-        ASSERT_EQ(std::system(command.c_str()), 0) << signal;
-        EXPECT_GT(std::stoi(readFile(path("status"))), 128) << signal;  // ended by the signal, as before
-        EXPECT_EQ(namesIn(path("outputs")), std::set<std::string>{"trace"}) << signal;
-        EXPECT_EQ(readFile(path("outputs/trace")), "old") << signal;
+        const pid_t pid = startWormsim(path("outputs"), {"--program", "worm", "--until", "100000", "--trace", "trace",
+                                                         "--tones", "tones"});
+        ASSERT_GT(pid, 0);
+        bool writing = false;
+        for (int i = 0; i < 1000 && !writing; ++i) {
+            for (const std::string& name : namesIn(path("outputs"))) writing |= name.find(".wormsim-") != std::string::npos;
+            if (!writing) ::usleep(10000);
+        }
+        EXPECT_TRUE(writing) << "no temporary file came, signal " << signal;
+        ::kill(pid, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        // Ended by the signal itself, as before, and nothing left but the old file.
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "signal " << signal << ", status " << status;
+        EXPECT_EQ(namesIn(path("outputs")), std::set<std::string>{"trace"}) << "signal " << signal;
+        EXPECT_EQ(readFile(path("outputs/trace")), "old") << "signal " << signal;
+    }
+}
+
+TEST_F(Wormsim, AFileSizeLimitIsAWriteErrorThatLeavesNothingBehind) {
+    fs::create_directories(path("outputs"));
+    std::ofstream(path("outputs/trace")) << "old";
+    // A trace of many minutes is far beyond 1000 blocks of 1024 bytes.
+    for (const char* target : {"trace", "new-trace"}) {
+        const CommandResult r =
+            run("--program worm --until 600 --trace " + path(std::string("outputs/") + target), "ulimit -f 1000; ");
+        EXPECT_EQ(r.status, 1) << target;
+        EXPECT_EQ(r.err, "wormsim: cannot write the trace " + path(std::string("outputs/") + target) +
+                             ": File too large\n");
+        EXPECT_EQ(namesIn(path("outputs")), std::set<std::string>{"trace"}) << target;
+        EXPECT_EQ(readFile(path("outputs/trace")), "old");
     }
 }
 
