@@ -12,6 +12,7 @@
 #include "tools/wormsim/key_script.h"
 #include "tools/wormsim/recorded_programs.h"
 #include "tools/wormsim/same_file.h"
+#include "tools/wormsim/trace_format.h"
 
 namespace recorder {
 
@@ -187,7 +188,8 @@ std::optional<int> readCommandLine(int argc, const char* const* argv, Options& o
             checkWavFits(options);
         }
     } catch (const UsageError& error) {
-        std::cerr << "wormsim: " << error.reason << '\n' << kSynopsis << "Run wormsim --help for the options.\n";
+        // The reason holds option values and paths as given: escaped, so that no byte of them reaches a terminal.
+        std::cerr << "wormsim: " << escapeUnprintable(error.reason) << '\n' << kSynopsis << "Run wormsim --help for the options.\n";
         return 2;
     }
     if (options.help) return answer(std::string(kSynopsis) + std::string(kOptions), "usage");

@@ -11,6 +11,7 @@
 #include "tools/wormsim/key_script.h"
 #include "tools/wormsim/recorded_programs.h"
 #include "tools/wormsim/run_outputs.h"
+#include "tools/wormsim/trace_format.h"
 #include "tools/wormsim/tracing_console.h"
 
 namespace recorder {
@@ -29,15 +30,16 @@ int runRecorder(int argc, const char* const* argv) {
     if (!options.keysPath.empty()) {
         KeyScriptRead script = readKeyScript(options.keysPath);
         if (!script.error.empty()) {
-            std::cerr << "wormsim: " << script.error << '\n';
+            std::cerr << "wormsim: " << escapeUnprintable(script.error) << '\n';
             return script.status;
         }
         settings.keys = std::move(script.keys);
     }
 
     RunOutputs outputs(options);
+    // The messages name the files as given: escaped, so that a name's bytes never reach a terminal as they are.
     if (!outputs.open()) {
-        for (const auto& error : outputs.errors()) std::cerr << "wormsim: " << error << '\n';
+        for (const auto& error : outputs.errors()) std::cerr << "wormsim: " << escapeUnprintable(error) << '\n';
         return 1;
     }
     std::ostream& trace = outputs.trace();
@@ -73,7 +75,7 @@ int runRecorder(int argc, const char* const* argv) {
     }
 
     if (!outputs.finish(machine.nowUnits(), machine.pixels())) {
-        for (const auto& error : outputs.errors()) std::cerr << "wormsim: " << error << '\n';
+        for (const auto& error : outputs.errors()) std::cerr << "wormsim: " << escapeUnprintable(error) << '\n';
         return 1;
     }
     return exitStatus;

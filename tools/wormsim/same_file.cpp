@@ -44,6 +44,25 @@ bool namesSameFile(const std::string& first, const std::string& second) {
     const auto b = statusOf(second);
     if (a && b) return S_ISREG(a->st_mode) && a->st_dev == b->st_dev && a->st_ino == b->st_ino;
     if (a || b) return false;  // one file exists and the other does not
+    // Neither exists yet: one file once made when the names are one and the folders they would be made in are one
+    // folder by its identity, which every path to it shares (through links, "..", a bind mount).
+    const fs::path firstTarget = whereLinksLead(first);
+    const fs::path secondTarget = whereLinksLead(second);
+    const auto folderOf = [](const fs::path& target) {
+        return target.has_parent_path() ? target.parent_path().string() : std::string(".");
+    };
+    const fs::path firstName = firstTarget.filename();
+    const fs::path secondName = secondTarget.filename();
+    const bool plainNames = !firstName.empty() && firstName != "." && firstName != ".." && !secondName.empty() &&
+                            secondName != "." && secondName != "..";
+    if (plainNames) {
+        const auto firstFolder = statusOf(folderOf(firstTarget));
+        const auto secondFolder = statusOf(folderOf(secondTarget));
+        if (firstFolder && secondFolder) {
+            return firstName == secondName && firstFolder->st_dev == secondFolder->st_dev &&
+                   firstFolder->st_ino == secondFolder->st_ino;
+        }
+    }
     return normalised(first) == normalised(second);
 }
 

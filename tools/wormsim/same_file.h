@@ -9,8 +9,8 @@ namespace recorder {
 // file that writing to the link would create).
 [[nodiscard]] std::string whereLinksLead(const std::string& path);
 
-// True when both paths name one regular file: by the file's identity when it exists, else by the paths' absolute,
-// normalised forms. Devices and pipes never count as the same: two outputs may well both go to /dev/null.
+// True when both paths name one regular file: by the file's identity when it exists, else by the identity of the
+// folder it would be made in and its name (the paths' absolute, normalised forms where that folder is missing). Devices and pipes never count as the same: two outputs may well both go to /dev/null.
 [[nodiscard]] bool namesSameFile(const std::string& first, const std::string& second);
 
 }  // namespace recorder

@@ -14,9 +14,11 @@ namespace recorder {
 namespace {
 
 // A run has at most four outputs open at once (trace, tone log, WAV file, one PNG); a few slots to spare.
+// A file by its folder and name, so that a path of any length that the system takes fits.
 struct Slot {
     std::atomic<bool> used{false};
-    char path[PATH_MAX] = {};
+    int folderFd = -1;
+    char name[NAME_MAX + 1] = {};
 };
 std::array<Slot, 8> slots;
 std::once_flag handlersInstalled;
@@ -59,7 +61,7 @@ void ignoreFileSizeSignal() {
 // Only async-signal-safe calls here: unlink, then the signal's own ending.
 void removeAndEnd(int signal) {
     for (auto& slot : slots) {
-        if (slot.used.load(std::memory_order_acquire)) ::unlink(slot.path);
+        if (slot.used.load(std::memory_order_acquire)) ::unlinkat(slot.folderFd, slot.name, 0);
     }
     ::signal(signal, SIG_DFL);
     ::raise(signal);
@@ -89,21 +91,23 @@ SignalsHeld::SignalsHeld() {
 
 SignalsHeld::~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
-bool removeOnSignal(const char* path) {
+bool removeOnSignal(int folderFd, const char* name) {
     std::call_once(handlersInstalled, installHandlers);
-    if (std::strlen(path) >= PATH_MAX) return false;
+    if (std::strlen(name) > NAME_MAX) return false;
     for (auto& slot : slots) {
         if (slot.used.load(std::memory_order_relaxed)) continue;
-        std::strcpy(slot.path, path);
+        slot.folderFd = folderFd;
+        std::strcpy(slot.name, name);
         slot.used.store(true, std::memory_order_release);
         return true;
     }
     return false;
 }
 
-void keepOnSignal(const char* path) {
+void keepOnSignal(int folderFd, const char* name) {
     for (auto& slot : slots) {
-        if (slot.used.load(std::memory_order_relaxed) && std::strcmp(slot.path, path) == 0) {
+        if (slot.used.load(std::memory_order_relaxed) && slot.folderFd == folderFd &&
+            std::strcmp(slot.name, name) == 0) {
             slot.used.store(false, std::memory_order_release);
             return;
         }

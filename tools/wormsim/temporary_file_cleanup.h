@@ -21,10 +21,11 @@ private:
     sigset_t previous_;
 };
 
-// Notes a temporary file to remove should a signal end the process; false when too many are noted already (the
-// file is then only removed on the ordinary paths).
-bool removeOnSignal(const char* path);
+// Notes a temporary file, by its name in the folder open as `folderFd`, to remove should a signal end the process;
+// false when too many are noted already or the name is too long (the file is then only removed on the ordinary
+// paths). The folder stays open until the file is forgotten.
+bool removeOnSignal(int folderFd, const char* name);
 // Forgets a noted file: it has been renamed into place or removed.
-void keepOnSignal(const char* path);
+void keepOnSignal(int folderFd, const char* name);
 
 }  // namespace recorder

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tools/wormsim/key_script.h"
+#include "tools/wormsim/trace_format.h"
 
 namespace {
 
@@ -65,8 +66,16 @@ TEST(KeyScript, ALineIsAtMostTheLimitAndItsQuoteShowsOnlyItsStartInPrintableByte
     for (const Case& c : {Case{"1 \x1b[2J", "line 1: a byte outside 0x20 to 0x7E (\"1 \\x1b[2J\")"},
                           Case{std::string("1\0 a", 4), "line 1: a byte outside 0x20 to 0x7E (\"1\\x00 a\")"},
                           Case{"1\tRight", "line 1: a byte outside 0x20 to 0x7E (\"1\\x09Right\")"},
-                          Case{"1 \"Sideways\\", "line 1: key name \"\"Sideways\\\": unknown key \"\"Sideways\\\""}}) {
+                          Case{"1 \"Sideways\\", "line 1: key name: unknown key ("}}) {
         EXPECT_EQ(parseKeyScript(c.line + "\n").error.substr(0, std::string(c.error).size()), c.error) << c.line;
+    }
+    // A bad key name is quoted once, as the start of its line: at most 40 bytes of it, in the trace's quoting.
+    for (const std::string& line : {std::string("1 \"Sideways\\"), "1 " + std::string(250, 'q')}) {
+        const std::string error = parseKeyScript(line + "\n").error;
+        const std::string quote = recorder::quoteBytes(line.substr(0, 40)) + (line.size() > 40 ? "..." : "");
+        EXPECT_TRUE(error.ends_with(" (" + quote + ")")) << error;
+        const std::string reason = error.substr(0, error.size() - quote.size() - 3);
+        EXPECT_EQ(reason.find(line.substr(2, 8)), std::string::npos) << "quoted more than once: " << error;
     }
 }
 

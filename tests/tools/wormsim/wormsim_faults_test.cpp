@@ -255,6 +255,94 @@ TEST_F(Wormsim, OutputsThatAreOneFileAreRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(run("--program worm --until 1 --trace /dev/null --tones /dev/null --png /dev/null").status, 0);
 }
 
+TEST_F(Wormsim, TwoPathsThroughABindMountAreOneFileBeforeItExists) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a bind mount needs root";
+    fs::create_directories(path("real"));
+    fs::create_directories(path("view"));
+    if (::mount(path("real").c_str(), path("view").c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "cannot bind-mount a folder: " << std::strerror(errno);
+    const CommandResult r = run("--program worm --until 2 --trace " + path("real/out") + " --tones " + path("view/out"));
+    ::umount(path("view").c_str());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("are the same file"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_empty(path("real")));
+    // Other names in the one folder are other files.
+    EXPECT_EQ(run("--program worm --until 2 --trace " + path("real/a") + " --tones " + path("real/b")).status, 0);
+}
+
+// Runs a shell command as an unprivileged user when the test runs as root (who may write any file), else as it is.
+std::string asUnprivilegedUser() { return ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : ""; }
+
+TEST_F(Wormsim, AWriteProtectedOutputIsRefusedAsAShellRefusesIt) {
+    fs::permissions(dir_, fs::perms::all);  // the folder is the user's to write in: only the file is protected
+    struct Case {
+        std::string option;
+        std::string description;
+    };
+    for (const Case& c : {Case{"--trace ", "the trace"}, Case{"--tones ", "the tone log"}, Case{"--wav ", "the WAV file"},
+                          Case{"--png ", "the PNG"}, Case{"--png-at 1=", "the PNG"}}) {
+        const std::string target = path("protected");
+        std::ofstream(target) << "reference";
+        fs::permissions(target, fs::perms(0444));
+        // The shell's own verdict first: the user may not write the file.
+        ASSERT_NE(std::system((asUnprivilegedUser() + "sh -c ': >" + target + "' 2>/dev/null").c_str()), 0);
+        const CommandResult r = run("--program worm --until 2 " + c.option + target, asUnprivilegedUser());
+        EXPECT_EQ(r.status, 1) << c.option;
+        EXPECT_EQ(r.err, "wormsim: cannot write " + c.description + " " + target + ": Permission denied\n");
+        EXPECT_EQ(readFile(target), "reference") << c.option;
+        EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms(0444));
+        EXPECT_EQ(namesIn(dir_), (std::set<std::string>{"err", "out", "protected"})) << c.option;
+        fs::remove(target);
+    }
+}
+
+TEST_F(Wormsim, TheBytesOfOptionsAndPathsReachMessagesEscaped) {
+    struct Case {
+        std::string arguments;  // in the shell's syntax; printf writes the raw bytes
+        std::string expected;   // in the first line of the message
+    };
+    const std::vector<Case> cases{
+        {"\"$(printf -- '--\\033[2Jx')\"", "--\\x1b[2Jx needs a value"},
+        {"--program \"$(printf 'w\\033]0;t\\007')\"", "not w\\x1b]0;t\\x07"},
+        {"--program worm --trace \"$(printf '" + path("missing") + "/a\\nb')\"",
+         "cannot write the trace " + path("missing") + "/a\\x0ab: No such file or directory"},
+        {"--program worm --keys \"$(printf '" + path("no-keys") + "\\r\\033')\"",
+         "cannot read the key script " + path("no-keys") + "\\x0d\\x1b: No such file or directory"},
+        {"--program worm --png \"$(printf '" + path("s") + "\\351')\" --trace \"$(printf '" + path("s") + "\\351')\"",
+         "s\\xe9 are the same file"},
+    };
+    for (const Case& c : cases) {
+        const CommandResult r = run(c.arguments);
+        EXPECT_NE(r.status, 0) << c.arguments;
+        EXPECT_NE(lines(r.err).at(0).find(c.expected), std::string::npos) << c.arguments << "\n" << r.err;
+        for (const char byte : r.err) {
+            const auto value = static_cast<unsigned char>(byte);
+            EXPECT_TRUE((value >= 0x20 && value <= 0x7E) || value == '\n') << "byte " << unsigned{value} << " in " << r.err;
+        }
+    }
+}
+
+TEST_F(Wormsim, AnOutputPathAsLongAsAShellTakesIsWritten) {
+    // Folders down to a path of 4080 bytes that ends in a short name: the longest path the system takes is 4095.
+    constexpr std::size_t kPathBytes = 4080;
+    const std::string name = "trace-of-a-long-path";
+    std::string folder = dir_.string();
+    while (folder.size() < kPathBytes - 1 - name.size()) {
+        const std::size_t left = kPathBytes - 1 - name.size() - folder.size();
+        folder += "/" + std::string(std::min<std::size_t>(250, left - 1), 'd');
+        fs::create_directory(folder);
+    }
+    const std::string target = folder + "/" + name;
+    ASSERT_EQ(target.size(), kPathBytes);
+    // A shell writes it.
+    ASSERT_EQ(std::system(("sh -c ': >" + target + "'").c_str()), 0);
+    fs::remove(target);
+    const CommandResult r = run("--program worm --until 2 --trace " + target);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(target).rfind("0 setScreenMode 12\n", 0), 0u);
+    EXPECT_EQ(namesIn(folder), std::set<std::string>{name});
+}
+
 TEST_F(Wormsim, AnOutputNamedByALinkReplacesTheFileTheLinkLeadsTo) {
     std::ofstream(path("file")) << "old";
     fs::permissions(path("file"), fs::perms(0640));
