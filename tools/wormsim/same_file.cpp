@@ -2,20 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
-#include <optional>
 
 namespace recorder {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::optional<struct stat> statusOf(const std::string& path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
-    return status;
-}
 
 std::string normalised(const std::string& path) {
     std::error_code error;
@@ -39,31 +33,28 @@ std::string whereLinksLead(const std::string& path) {
     return at.string();
 }
 
-bool namesSameFile(const std::string& first, const std::string& second) {
-    const auto a = statusOf(first);
-    const auto b = statusOf(second);
-    if (a && b) return S_ISREG(a->st_mode) && a->st_dev == b->st_dev && a->st_ino == b->st_ino;
-    if (a || b) return false;  // one file exists and the other does not
-    // Neither exists yet: one file once made when the names are one and the folders they would be made in are one
-    // folder by its identity, which every path to it shares (through links, "..", a bind mount).
-    const fs::path firstTarget = whereLinksLead(first);
-    const fs::path secondTarget = whereLinksLead(second);
-    const auto folderOf = [](const fs::path& target) {
-        return target.has_parent_path() ? target.parent_path().string() : std::string(".");
-    };
-    const fs::path firstName = firstTarget.filename();
-    const fs::path secondName = secondTarget.filename();
-    const bool plainNames = !firstName.empty() && firstName != "." && firstName != ".." && !secondName.empty() &&
-                            secondName != "." && secondName != "..";
-    if (plainNames) {
-        const auto firstFolder = statusOf(folderOf(firstTarget));
-        const auto secondFolder = statusOf(folderOf(secondTarget));
-        if (firstFolder && secondFolder) {
-            return firstName == secondName && firstFolder->st_dev == secondFolder->st_dev &&
-                   firstFolder->st_ino == secondFolder->st_ino;
-        }
+std::optional<FileIdentity> identityOf(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0) {
+        if (!S_ISREG(status.st_mode)) return std::nullopt;
+        return FileIdentity{FileIdentity::Kind::existingFile, status.st_dev, status.st_ino, {}};
     }
-    return normalised(first) == normalised(second);
+    if (errno != ENOENT) return FileIdentity{FileIdentity::Kind::newFileAtPath, 0, 0, normalised(path)};
+    // Not there yet: the folder it would be made in, whatever the path to it (links, "..", a bind mount), and the
+    // name in it.
+    const fs::path target = whereLinksLead(path);
+    const std::string name = target.filename().string();
+    if (!name.empty() && name != "." && name != "..") {
+        const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
+        if (::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+            return FileIdentity{FileIdentity::Kind::newFileInFolder, status.st_dev, status.st_ino, name};
+    }
+    return FileIdentity{FileIdentity::Kind::newFileAtPath, 0, 0, normalised(path)};
+}
+
+bool namesSameFile(const std::string& first, const std::string& second) {
+    const auto a = identityOf(first);
+    return a && a == identityOf(second);
 }
 
 }  // namespace recorder

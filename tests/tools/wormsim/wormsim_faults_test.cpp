@@ -255,6 +255,25 @@ TEST_F(Wormsim, OutputsThatAreOneFileAreRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(run("--program worm --until 1 --trace /dev/null --tones /dev/null --png /dev/null").status, 0);
 }
 
+TEST_F(Wormsim, EachOutputsPathIsExaminedOnceHoweverManyThereAre) {
+    ASSERT_EQ(std::system("command -v strace >/dev/null"), 0) << "strace is not installed (scripts/install-packages --test)";
+    // The file examinations (stat and its kin) of a command line with N outputs, the last one naming the one before
+    // it again: refused before the run, after every path has been looked at.
+    const auto examinations = [this](int outputs) {
+        std::string arguments = "--program worm";
+        for (int i = 0; i < outputs; ++i) arguments += " --png-at " + std::to_string(i + 1) + "=" + path("p" + std::to_string(i));
+        arguments += " --trace " + path("p" + std::to_string(outputs - 1));
+        const CommandResult r = run(arguments, "strace -f -qq -e trace=%stat,%lstat,%fstat -o " + path("calls") + " ");
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find("are the same file"), std::string::npos) << r.err;
+        return lines(readFile(path("calls"))).size();
+    };
+    const std::size_t few = examinations(10);
+    const std::size_t many = examinations(400);
+    // A handful for each path, not one for each pair of paths.
+    EXPECT_LE(many - few, 10u * 390) << few << " examinations for 10 outputs, " << many << " for 400";
+}
+
 TEST_F(Wormsim, TwoPathsThroughABindMountAreOneFileBeforeItExists) {
     if (::geteuid() != 0) GTEST_SKIP() << "a bind mount needs root";
     fs::create_directories(path("real"));
