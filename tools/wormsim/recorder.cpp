@@ -27,13 +27,16 @@ int runRecorder(int argc, const char* const* argv) {
     settings.untilUnits = options.untilUnits;
     settings.readCostUnits = options.readCostUnits.value_or(build.defaultReadCostUnits);
     settings.countCostUnits = options.countCostUnits.value_or(build.defaultCountCostUnits);
+    // The key script is read as the run comes to its keys; a bad line on the way ends the run, and no output is
+    // committed.
+    std::optional<KeyScriptReader> script;
     if (!options.keysPath.empty()) {
-        KeyScriptRead script = readKeyScript(options.keysPath);
-        if (!script.error.empty()) {
-            std::cerr << "wormsim: " << escapeUnprintable(script.error) << '\n';
-            return script.status;
+        script.emplace(options.keysPath);
+        if (const auto refused = script->open()) {
+            std::cerr << "wormsim: " << escapeUnprintable(refused->error) << '\n';
+            return refused->status;
         }
-        settings.keys = std::move(script.keys);
+        settings.keySource = [&script] { return script->next(); };
     }
 
     RunOutputs outputs(options);
@@ -65,6 +68,9 @@ int runRecorder(int argc, const char* const* argv) {
         exitStatus = program::runToExitStatus(services, build.edition);
     } catch (const platform::virt::VirtualTimeLimitReached&) {
         reachedTimeLimit = true;
+    } catch (const KeyScriptRefused& refused) {
+        std::cerr << "wormsim: " << escapeUnprintable(refused.error) << '\n';
+        return refused.status;  // the outputs' temporary files go with them
     }
     if (traced) {
         traced->flush();

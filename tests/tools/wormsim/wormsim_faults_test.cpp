@@ -128,6 +128,25 @@ TEST_F(Wormsim, TheSoundGoesToTheFileAsTheRunGoesWithinAMemoryLimit) {
     EXPECT_EQ(fs::file_size(path("long.wav")), wavBytesForSeconds(1200));
 }
 
+TEST_F(Wormsim, TheKeyScriptIsReadAsTheRunGoesWithinAMemoryLimit) {
+    if (!kAddressSpaceLimitWorks) GTEST_SKIP() << "an address-space limit does not work under a sanitizer";
+    // 80 MB of keys from a pipe, all due at once: far more than 200 MB of address space would hold as a list.
+    const CommandResult many = run("--program worm --until 5 --keys /dev/stdin --trace " + path("t"),
+                                   "ulimit -v 200000; yes '0 x' | head -n 20000000 | ");
+    EXPECT_EQ(many.status, 0) << many.err;
+    EXPECT_TRUE(readFile(path("t")).ends_with(" until\n"));
+    // A pipe that never ends, its keys after the end of the run: the first of them ends the reading.
+    const CommandResult endless = run("--program worm --until 5 --keys /dev/stdin --trace " + path("t"),
+                                      "ulimit -v 200000; yes '100 x' | timeout 120 ");
+    EXPECT_EQ(endless.status, 0) << endless.err;
+    // A bad line among the keys of the run is refused, and nothing is written.
+    std::ofstream(path("keys")) << "0.5 x\n3 Right\n4 Sideways\n";
+    const CommandResult bad = run("--program worm --until 5 --keys " + path("keys") + " --trace " + path("bad-trace"));
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.err.rfind("wormsim: " + path("keys") + ": line 3: key name: unknown key", 0), 0u) << bad.err;
+    EXPECT_FALSE(fs::exists(path("bad-trace")));
+}
+
 TEST_F(Wormsim, TheStreamedSoundIsTheToneLogRenderedWhole) {
     std::ofstream(path("keys")) << "0.5 x\n3 Right\n4 Up\n5 Enter\n";
     // The program ends at about 5 s with its closing tune; 9 s is after its end.
