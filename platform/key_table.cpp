@@ -239,20 +239,21 @@ KeyNameParse parseKeyName(std::string_view name) {
     if (rest.size() != 1) {
         return refused(std::string(rest.size() == name.size() ? "unknown key" : "unknown key after the prefixes") +
                        " (a key is Left, Right, Up, Down, Home, End, PageUp, PageDown, Insert, Delete, "
-                                 "F1 to F12, Space, Enter, Esc, Tab, Backspace, Break or one printable character)");
+                       "F1 to F12, Space, Enter, Esc, Tab, Backspace, Break or one printable character)");
     }
     const char character = rest.front();
     if (!isPrintable(character)) {
         return refused("character " + hexByte(static_cast<unsigned char>(character)) +
-                                 " is not a printable character 0x21 to 0x7E (use Space for the space bar)");
+                       " is not a printable character 0x21 to 0x7E (use Space for the space bar)");
     }
     stroke.name = KeyName::Character;
     stroke.character = character;
     if (stroke.modifiers.shift) {
         if (!isLetter(character)) {
-            return refused("Shift+ goes only with a letter or a named key; write the shifted character "
-                           "itself instead of Shift+" +
-                               std::string(1, character));
+            return refused(
+                "Shift+ goes only with a letter or a named key; write the shifted character "
+                "itself instead of Shift+" +
+                std::string(1, character));
         }
         stroke.character = upperOf(character);
         stroke.modifiers.shift = false;

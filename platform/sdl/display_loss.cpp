@@ -90,7 +90,8 @@ void noteServerSocket() {
     std::string name = display;
     if (name.starts_with("unix:")) name.erase(0, 4);
     if (!name.starts_with(":")) return;  // a display over the network
-    const std::string number = name.substr(1, name.find('.') == std::string::npos ? std::string::npos : name.find('.') - 1);
+    const std::string number =
+        name.substr(1, name.find('.') == std::string::npos ? std::string::npos : name.find('.') - 1);
     if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return;
     const std::string path = "/tmp/.X11-unix/X" + number;
     if (path.size() >= sizeof serverSocket.sun_path) return;
@@ -129,7 +130,8 @@ DisplayLossFaultGuard::DisplayLossFaultGuard() {
 }
 
 DisplayLossFaultGuard::~DisplayLossFaultGuard() {
-    for (std::size_t i = 0; i < kFaultSignals.size(); ++i) ::sigaction(kFaultSignals[i], &previousFaultActions[i], nullptr);
+    for (std::size_t i = 0; i < kFaultSignals.size(); ++i)
+        ::sigaction(kFaultSignals[i], &previousFaultActions[i], nullptr);
 }
 
 }  // namespace platform::sdl

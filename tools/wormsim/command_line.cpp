@@ -144,8 +144,7 @@ void checkPathsDiffer(const Options& options) {
     if (!options.tracePath.empty()) outputs.emplace_back("--trace", options.tracePath);
     if (!options.tonesPath.empty()) outputs.emplace_back("--tones", options.tonesPath);
     if (!options.wavPath.empty()) outputs.emplace_back("--wav", options.wavPath);
-    const std::optional<FileIdentity> keys =
-        options.keysPath.empty() ? std::nullopt : identityOf(options.keysPath);
+    const std::optional<FileIdentity> keys = options.keysPath.empty() ? std::nullopt : identityOf(options.keysPath);
     std::map<FileIdentity, std::size_t> seen;  // an output's file, the first output that names it
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         const std::optional<FileIdentity> identity = identityOf(outputs[i].second);
@@ -197,7 +196,8 @@ std::optional<int> readCommandLine(int argc, const char* const* argv, Options& o
         }
     } catch (const UsageError& error) {
         // The reason holds option values and paths as given: escaped, so that no byte of them reaches a terminal.
-        std::cerr << "wormsim: " << escapeUnprintable(error.reason) << '\n' << kSynopsis << "Run wormsim --help for the options.\n";
+        std::cerr << "wormsim: " << escapeUnprintable(error.reason) << '\n'
+                  << kSynopsis << "Run wormsim --help for the options.\n";
         return 2;
     }
     if (options.help) return answer(std::string(kSynopsis) + std::string(kOptions), "usage");

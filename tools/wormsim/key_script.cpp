@@ -116,7 +116,6 @@ private:
     std::uint64_t previousUnits_ = 0;
 };
 
-
 KeyScriptParse parseKeyScript(std::string_view text) {
     KeyScriptParser parser;
     if (parser.feed(text)) static_cast<void>(parser.finish());
@@ -135,7 +134,8 @@ KeyScriptParse parseKeyScript(std::istream& in) {
     return std::move(parser.result);
 }
 
-KeyScriptReader::KeyScriptReader(std::string path) : path_(std::move(path)), parser_(std::make_unique<KeyScriptParser>()) {}
+KeyScriptReader::KeyScriptReader(std::string path)
+    : path_(std::move(path)), parser_(std::make_unique<KeyScriptParser>()) {}
 
 KeyScriptReader::~KeyScriptReader() {
     if (fd_ >= 0) ::close(fd_);
@@ -156,8 +156,7 @@ std::optional<platform::virt::ScriptedKey> KeyScriptReader::next() {
         const ssize_t got = ::read(fd_, block_.data(), block_.size());
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) throw KeyScriptRefused{"cannot read the key script " + path_ + ": " + std::strerror(errno), 1};
-        const bool good =
-            got == 0 ? parser_->finish() : parser_->feed({block_.data(), static_cast<std::size_t>(got)});
+        const bool good = got == 0 ? parser_->finish() : parser_->feed({block_.data(), static_cast<std::size_t>(got)});
         ended_ = got == 0;
         if (!good) throw KeyScriptRefused{path_ + ": " + parser_->result.error, 2};
     }

@@ -50,7 +50,7 @@ private:
 
     std::string description_;
     std::string path_;
-    std::string finalPath_;      // the file that ends up with the bytes: the path, or where its link leads
+    std::string finalPath_;  // the file that ends up with the bytes: the path, or where its link leads
     // The temporary file and the final one by their names in the final file's folder, held open: a path as long as
     // the system takes for the target works for the temporary file too.
     int folderFd_ = -1;

@@ -27,9 +27,9 @@ std::once_flag handlersInstalled;
 // (TERM, USR1, USR2, ...), the timers' and limits' (ALRM, VTALRM, PROF, XCPU), a pipe without a reader, and the
 // faults of a program that went wrong (ABRT, SEGV, ...), whose files are as partial as any. SIGXFSZ is not among
 // them: the file size limit is a write error instead (ignoreFileSizeSignal).
-constexpr std::array kEndingSignals{SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
-                                    SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,  SIGSYS,  SIGABRT, SIGBUS,
-                                    SIGFPE,  SIGILL,    SIGSEGV, SIGTRAP};
+constexpr std::array kEndingSignals{SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGPIPE, SIGALRM, SIGUSR1,
+                                    SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,  SIGSYS,
+                                    SIGABRT, SIGBUS,  SIGFPE,    SIGILL,  SIGSEGV, SIGTRAP};
 
 template <typename Visit>
 void forEachEndingSignal(Visit visit) {

@@ -275,12 +275,14 @@ TEST_F(Wormsim, OutputsThatAreOneFileAreRefusedBeforeAnythingIsWritten) {
 }
 
 TEST_F(Wormsim, EachOutputsPathIsExaminedOnceHoweverManyThereAre) {
-    ASSERT_EQ(std::system("command -v strace >/dev/null"), 0) << "strace is not installed (scripts/install-packages --test)";
+    ASSERT_EQ(std::system("command -v strace >/dev/null"), 0)
+        << "strace is not installed (scripts/install-packages --test)";
     // The file examinations (stat and its kin) of a command line with N outputs, the last one naming the one before
     // it again: refused before the run, after every path has been looked at.
     const auto examinations = [this](int outputs) {
         std::string arguments = "--program worm";
-        for (int i = 0; i < outputs; ++i) arguments += " --png-at " + std::to_string(i + 1) + "=" + path("p" + std::to_string(i));
+        for (int i = 0; i < outputs; ++i)
+            arguments += " --png-at " + std::to_string(i + 1) + "=" + path("p" + std::to_string(i));
         arguments += " --trace " + path("p" + std::to_string(outputs - 1));
         const CommandResult r = run(arguments, "strace -f -qq -e trace=%stat,%lstat,%fstat -o " + path("calls") + " ");
         EXPECT_EQ(r.status, 2) << r.err;
@@ -299,7 +301,8 @@ TEST_F(Wormsim, TwoPathsThroughABindMountAreOneFileBeforeItExists) {
     fs::create_directories(path("view"));
     if (::mount(path("real").c_str(), path("view").c_str(), nullptr, MS_BIND, nullptr) != 0)
         GTEST_SKIP() << "cannot bind-mount a folder: " << std::strerror(errno);
-    const CommandResult r = run("--program worm --until 2 --trace " + path("real/out") + " --tones " + path("view/out"));
+    const CommandResult r =
+        run("--program worm --until 2 --trace " + path("real/out") + " --tones " + path("view/out"));
     ::umount(path("view").c_str());
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("are the same file"), std::string::npos) << r.err;
@@ -309,7 +312,9 @@ TEST_F(Wormsim, TwoPathsThroughABindMountAreOneFileBeforeItExists) {
 }
 
 // Runs a shell command as an unprivileged user when the test runs as root (who may write any file), else as it is.
-std::string asUnprivilegedUser() { return ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : ""; }
+std::string asUnprivilegedUser() {
+    return ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+}
 
 TEST_F(Wormsim, AWriteProtectedOutputIsRefusedAsAShellRefusesIt) {
     fs::permissions(dir_, fs::perms::all);  // the folder is the user's to write in: only the file is protected
@@ -317,8 +322,8 @@ TEST_F(Wormsim, AWriteProtectedOutputIsRefusedAsAShellRefusesIt) {
         std::string option;
         std::string description;
     };
-    for (const Case& c : {Case{"--trace ", "the trace"}, Case{"--tones ", "the tone log"}, Case{"--wav ", "the WAV file"},
-                          Case{"--png ", "the PNG"}, Case{"--png-at 1=", "the PNG"}}) {
+    for (const Case& c : {Case{"--trace ", "the trace"}, Case{"--tones ", "the tone log"},
+                          Case{"--wav ", "the WAV file"}, Case{"--png ", "the PNG"}, Case{"--png-at 1=", "the PNG"}}) {
         const std::string target = path("protected");
         std::ofstream(target) << "reference";
         fs::permissions(target, fs::perms(0444));
@@ -355,7 +360,8 @@ TEST_F(Wormsim, TheBytesOfOptionsAndPathsReachMessagesEscaped) {
         EXPECT_NE(lines(r.err).at(0).find(c.expected), std::string::npos) << c.arguments << "\n" << r.err;
         for (const char byte : r.err) {
             const auto value = static_cast<unsigned char>(byte);
-            EXPECT_TRUE((value >= 0x20 && value <= 0x7E) || value == '\n') << "byte " << unsigned{value} << " in " << r.err;
+            EXPECT_TRUE((value >= 0x20 && value <= 0x7E) || value == '\n')
+                << "byte " << unsigned{value} << " in " << r.err;
         }
     }
 }
@@ -434,12 +440,13 @@ TEST_F(Wormsim, ARunEndedByASignalLeavesNoPartialFile) {
     for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGPIPE, SIGVTALRM,
                              SIGPROF, SIGABRT, SIGRTMIN}) {
         // The run is far longer than the test: the signal comes while the trace's temporary file is being written.
-        const pid_t pid = startWormsim(path("outputs"), {"--program", "worm", "--until", "100000", "--trace", "trace",
-                                                         "--tones", "tones"});
+        const pid_t pid = startWormsim(
+            path("outputs"), {"--program", "worm", "--until", "100000", "--trace", "trace", "--tones", "tones"});
         ASSERT_GT(pid, 0);
         bool writing = false;
         for (int i = 0; i < 1000 && !writing; ++i) {
-            for (const std::string& name : namesIn(path("outputs"))) writing |= name.find(".wormsim-") != std::string::npos;
+            for (const std::string& name : namesIn(path("outputs")))
+                writing |= name.find(".wormsim-") != std::string::npos;
             if (!writing) ::usleep(10000);
         }
         EXPECT_TRUE(writing) << "no temporary file came, signal " << signal;
@@ -461,8 +468,8 @@ TEST_F(Wormsim, AFileSizeLimitIsAWriteErrorThatLeavesNothingBehind) {
         const CommandResult r =
             run("--program worm --until 600 --trace " + path(std::string("outputs/") + target), "ulimit -f 1000; ");
         EXPECT_EQ(r.status, 1) << target;
-        EXPECT_EQ(r.err, "wormsim: cannot write the trace " + path(std::string("outputs/") + target) +
-                             ": File too large\n");
+        EXPECT_EQ(r.err,
+                  "wormsim: cannot write the trace " + path(std::string("outputs/") + target) + ": File too large\n");
         EXPECT_EQ(namesIn(path("outputs")), std::set<std::string>{"trace"}) << target;
         EXPECT_EQ(readFile(path("outputs/trace")), "old");
     }
