@@ -21,6 +21,8 @@ function(worm_xml_elements out element attributes)
   set(lines "")
   foreach(value IN LISTS ARGN)
     worm_xml_escape(value "${value}")
+    # A character reference for ';', which would split the element where it goes into the list.
+    string(REPLACE ";" "&#59;" value "${value}")
     list(APPEND lines "    <${element}${attributes}>${value}</${element}>")
   endforeach()
   string(JOIN "\n" text ${lines})
@@ -68,8 +70,10 @@ function(worm_changelog_releases out changelog)
       endif()
       worm_xml_elements(list_items li "" ${items})
       string(REPLACE "\n    " "\n          " list_items "${list_items}")
-      list(APPEND releases
-           "    <release version=\"${version}\" date=\"${year}-${month}-${day}\">\n      <description>\n        <ul>\n      ${list_items}\n        </ul>\n      </description>\n    </release>")
+      string(CONCAT release "    <release version=\"${version}\" date=\"${year}-${month}-${day}\">\n"
+             "      <description>\n        <ul>\n      ${list_items}\n        </ul>\n      </description>\n"
+             "    </release>")
+      list(APPEND releases "${release}")
       set(version "")
       set(items "")
       set(item "")
@@ -90,17 +94,24 @@ function(worm_write_metainfo out folder program)
   worm_xml_escape(WORM_COMPONENT_NAME "${WORM_APP_NAME_${upper}}")
   worm_xml_escape(WORM_COMPONENT_SUMMARY "${WORM_APP_SUMMARY}")
   worm_xml_escape(WORM_COMPONENT_SUMMARY_NL "${WORM_APP_SUMMARY_NL}")
+  # The edition's language and its second-variant program.
   if(program STREQUAL "worm")
-    set(WORM_COMPONENT_EDITION
-        "${WORM_COMPONENT_NAME} is the Dutch edition: its title screen, key table and messages are in Dutch. worm2 runs the same program on the second variant of the console, with other pitches for its tunes and a clock in the PC's ticks.")
-    set(WORM_COMPONENT_EDITION_NL
-        "${WORM_COMPONENT_NAME} is de Nederlandse uitgave: titelscherm, toetsentabel en meldingen zijn in het Nederlands. worm2 laat hetzelfde programma lopen op de tweede variant van de console, met andere toonhoogten voor de melodieën en een klok in de tikken van de pc.")
+    set(language Dutch)
+    set(language_nl "de Nederlandse uitgave")
+    set(in_language_nl "in het Nederlands")
   else()
-    set(WORM_COMPONENT_EDITION
-        "${WORM_COMPONENT_NAME} is the English edition: its title screen, key table and messages are in English. ${program}2 runs the same program on the second variant of the console, with other pitches for its tunes and a clock in the PC's ticks.")
-    set(WORM_COMPONENT_EDITION_NL
-        "${WORM_COMPONENT_NAME} is de Engelse uitgave: titelscherm, toetsentabel en meldingen zijn in het Engels. ${program}2 laat hetzelfde programma lopen op de tweede variant van de console, met andere toonhoogten voor de melodieën en een klok in de tikken van de pc.")
+    set(language English)
+    set(language_nl "de Engelse uitgave")
+    set(in_language_nl "in het Engels")
   endif()
+  string(CONCAT WORM_COMPONENT_EDITION
+         "${WORM_COMPONENT_NAME} is the ${language} edition: its title screen, key table and messages are in "
+         "${language}. ${program}2 runs the same program on the second variant of the console, with other pitches "
+         "for its tunes and a clock in the PC's ticks.")
+  string(CONCAT WORM_COMPONENT_EDITION_NL
+         "${WORM_COMPONENT_NAME} is ${language_nl}: titelscherm, toetsentabel en meldingen zijn ${in_language_nl}. "
+         "${program}2 laat hetzelfde programma lopen op de tweede variant van de console, met andere toonhoogten "
+         "voor de melodieën en een klok in de tikken van de pc.")
   worm_xml_elements(WORM_COMPONENT_CATEGORIES category "" ${WORM_APP_CATEGORIES})
   worm_xml_elements(keywords keyword "" ${WORM_APP_KEYWORDS})
   worm_xml_elements(keywords_nl keyword " xml:lang=\"nl\"" ${WORM_APP_KEYWORDS_NL})
