@@ -525,7 +525,8 @@ class DisplayLossTests(unittest.TestCase):
                     except subprocess.TimeoutExpired:
                         run.process.kill()
                         status = "still running"
-                    lines = run.stderr().splitlines()
+                    # Without a sound device (SDL's silent driver) the program says so once it gets that far.
+                    lines = [line for line in run.stderr().splitlines() if not line.startswith(texts().no_sound)]
             finally:
                 server.__exit__(None, None, None)
             if status != 1 or len(lines) != 1 or not any(lines[0].startswith(ending) for ending in endings):

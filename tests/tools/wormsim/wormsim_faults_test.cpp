@@ -284,7 +284,11 @@ TEST_F(Wormsim, EachOutputsPathIsExaminedOnceHoweverManyThereAre) {
         for (int i = 0; i < outputs; ++i)
             arguments += " --png-at " + std::to_string(i + 1) + "=" + path("p" + std::to_string(i));
         arguments += " --trace " + path("p" + std::to_string(outputs - 1));
-        const CommandResult r = run(arguments, "strace -f -qq -e trace=%stat,%lstat,%fstat -o " + path("calls") + " ");
+        // LeakSanitizer cannot work under ptrace: the sanitized build leaves it out here.
+        const CommandResult r = run(arguments,
+                                    "ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0 strace -f -qq -e "
+                                    "trace=%stat,%lstat,%fstat -o " +
+                                        path("calls") + " ");
         EXPECT_EQ(r.status, 2) << r.err;
         EXPECT_NE(r.err.find("are the same file"), std::string::npos) << r.err;
         return lines(readFile(path("calls"))).size();
