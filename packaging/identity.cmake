@@ -14,3 +14,11 @@ set(WORM_APP_SUMMARY_NL "Een worm van ringen kruipt over het scherm; met een toe
 # The icon: a square PNG at 256 pixels (and the 48-pixel one for small listings); other sizes are scaled from it.
 set(WORM_APP_ICON_256 "${CMAKE_CURRENT_LIST_DIR}/icon/worm-256.png")
 set(WORM_APP_ICON_48 "${CMAKE_CURRENT_LIST_DIR}/icon/worm-48.png")
+# The name each desktop program is listed under: the Dutch edition by the application's name, the English one by
+# its own.
+set(WORM_APP_NAME_WORM "${WORM_APP_NAME}")
+set(WORM_APP_NAME_KEVRIN "Kevrin")
+# Where a listing files it, and the words a search finds it by (English, Dutch).
+set(WORM_APP_CATEGORIES Game Amusement)
+set(WORM_APP_KEYWORDS worm rings retro "screen toy")
+set(WORM_APP_KEYWORDS_NL worm ringen retro schermspeeltje)

@@ -6,6 +6,12 @@ include(GNUInstallDirs)
 
 set(WORM_INSTALL_GAMESDIR "games" CACHE STRING "Where the programs are installed, relative to the prefix")
 
+# Every mode is the install's own, whatever the modes of the tree it was built from and the umask: the programs
+# 0755 (install(TARGETS) sets it), every other file 0644 (install(FILES) sets it) and every folder 0755.
+set(WORM_FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
 set(WORM_PROGRAMS "")
 foreach(program IN ITEMS worm kevrin worm2 kevrin2)
   if(TARGET ${program})  # built only with the SDL backend
@@ -44,16 +50,29 @@ if(WORM_PROGRAMS)
   endforeach()
 endif()
 
-# The desktop entries start the installed program by its full path, so they are written at install time, when
-# the prefix is known (cmake --install --prefix, or the package's /usr).
+# The desktop entries start the installed program by its full path, so they are finished at install time, when
+# the prefix is known (cmake --install --prefix, or the package's /usr): the names, summaries and keywords of
+# identity.cmake go in now, the path then. Each install writes its own copy (its prefix's), then installs it with
+# the install's modes.
 foreach(entry IN ITEMS worm kevrin)
   if(TARGET ${entry})
+    string(TOUPPER ${entry} upper)
+    set(WORM_ENTRY_NAME "${WORM_APP_NAME_${upper}}")
+    set(WORM_ENTRY_CATEGORIES "${WORM_APP_CATEGORIES};")
+    set(WORM_ENTRY_KEYWORDS "${WORM_APP_KEYWORDS};")
+    set(WORM_ENTRY_KEYWORDS_NL "${WORM_APP_KEYWORDS_NL};")
+    set(WORM_GAMES_PATH "@WORM_GAMES_PATH@")  # kept for the install
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/desktop/${entry}.desktop.in
+                   ${CMAKE_CURRENT_BINARY_DIR}/packaging/desktop/${entry}.desktop.in @ONLY NO_SOURCE_PERMISSIONS)
     install(CODE "
       set(WORM_GAMES_PATH \"\${CMAKE_INSTALL_PREFIX}/${WORM_INSTALL_GAMESDIR}\")
-      set(entry_path \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/${entry}.desktop\")
-      message(STATUS \"Installing: \${entry_path}\")
-      configure_file(\"${CMAKE_CURRENT_LIST_DIR}/desktop/${entry}.desktop.in\" \"\${entry_path}\" @ONLY)
-      list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${entry_path}\")
+      string(MD5 staged \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+      set(staged \"${CMAKE_CURRENT_BINARY_DIR}/packaging/desktop/\${staged}/${entry}.desktop\")
+      configure_file(\"${CMAKE_CURRENT_BINARY_DIR}/packaging/desktop/${entry}.desktop.in\" \"\${staged}\" @ONLY
+                     NO_SOURCE_PERMISSIONS)
+      file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\" TYPE FILE
+           PERMISSIONS ${WORM_FILE_PERMISSIONS} DIR_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS}
+           FILES \"\${staged}\")
     ")
   endif()
 endforeach()
@@ -72,3 +91,12 @@ include(${CMAKE_CURRENT_LIST_DIR}/cpack.cmake)
 # The changelog, in the Debian format and compressed as a Debian system keeps it (changelog.gz, the name of a
 # package without a separate Debian revision); it names the package's maintainer, set in cpack.cmake.
 include(${CMAKE_CURRENT_LIST_DIR}/debian/changelog.cmake)
+
+# The software-centre listing of each desktop program, with the changelog's releases.
+include(${CMAKE_CURRENT_LIST_DIR}/metainfo/metainfo.cmake)
+foreach(entry IN ITEMS worm kevrin)
+  if(TARGET ${entry})
+    worm_write_metainfo(metainfo ${CMAKE_CURRENT_BINARY_DIR}/packaging/metainfo ${entry})
+    install(FILES ${metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  endif()
+endforeach()

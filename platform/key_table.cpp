@@ -202,11 +202,9 @@ constexpr std::array<Prefix, 3> kPrefixes = {{
     {"Alt+", &Modifiers::alt},
 }};
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
-KeyNameParse refused(std::string_view name, const std::string& why) {
-    return {std::nullopt, "key name " + quoted(name) + ": " + why};
-}
+// The reasons quote none of the name itself: it can be long or hold any byte, and the caller shows it as it can
+// (the recorder quotes the start of the script's line).
+KeyNameParse refused(const std::string& why) { return {std::nullopt, "key name: " + why}; }
 
 std::string hexByte(unsigned char value) {
     char text[8];
@@ -224,11 +222,11 @@ KeyNameParse parseKeyName(std::string_view name) {
         found = false;
         for (const auto& prefix : kPrefixes) {
             if (!rest.starts_with(prefix.text)) continue;
-            if (stroke.modifiers.*prefix.flag) return refused(name, quoted(prefix.text) + " given twice");
+            if (stroke.modifiers.*prefix.flag) return refused(std::string(prefix.text) + " given twice");
             stroke.modifiers.*prefix.flag = true;
             rest.remove_prefix(prefix.text.size());
             found = true;
-            if (rest.empty()) return refused(name, "no key after " + quoted(prefix.text));
+            if (rest.empty()) return refused("no key after " + std::string(prefix.text));
         }
     }
 
@@ -239,23 +237,23 @@ KeyNameParse parseKeyName(std::string_view name) {
         }
     }
     if (rest.size() != 1) {
-        return refused(name, "unknown key " + quoted(rest) +
-                                 " (a key is Left, Right, Up, Down, Home, End, PageUp, PageDown, Insert, Delete, "
-                                 "F1 to F12, Space, Enter, Esc, Tab, Backspace, Break or one printable character)");
+        return refused(std::string(rest.size() == name.size() ? "unknown key" : "unknown key after the prefixes") +
+                       " (a key is Left, Right, Up, Down, Home, End, PageUp, PageDown, Insert, Delete, "
+                       "F1 to F12, Space, Enter, Esc, Tab, Backspace, Break or one printable character)");
     }
     const char character = rest.front();
     if (!isPrintable(character)) {
-        return refused(name, "character " + hexByte(static_cast<unsigned char>(character)) +
-                                 " is not a printable character 0x21 to 0x7E (use Space for the space bar)");
+        return refused("character " + hexByte(static_cast<unsigned char>(character)) +
+                       " is not a printable character 0x21 to 0x7E (use Space for the space bar)");
     }
     stroke.name = KeyName::Character;
     stroke.character = character;
     if (stroke.modifiers.shift) {
         if (!isLetter(character)) {
-            return refused(name,
-                           "Shift+ goes only with a letter or a named key; write the shifted character "
-                           "itself instead of Shift+" +
-                               std::string(1, character));
+            return refused(
+                "Shift+ goes only with a letter or a named key; write the shifted character "
+                "itself instead of Shift+" +
+                std::string(1, character));
         }
         stroke.character = upperOf(character);
         stroke.modifiers.shift = false;

@@ -1,7 +1,8 @@
 # The changelog as share/doc/worm/changelog.gz: written with the project's version and the package's maintainer,
 # then compressed like the manual pages (gzip -9n: the same bytes for the same text).
 set(worm_changelog_dir ${CMAKE_CURRENT_BINARY_DIR}/packaging/debian)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in ${worm_changelog_dir}/changelog @ONLY)
+set(WORM_CHANGELOG_FILE ${worm_changelog_dir}/changelog)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in ${WORM_CHANGELOG_FILE} @ONLY)
 add_custom_command(OUTPUT ${worm_changelog_dir}/changelog.gz
                    COMMAND ${WORM_GZIP} -9nkf changelog
                    DEPENDS ${worm_changelog_dir}/changelog

@@ -14,8 +14,22 @@ namespace platform::sdl {
 
 constexpr int kDisplayLostStatus = 1;
 
-// When SDL's video runs on X11, makes a lost connection write `line` and a newline to standard error and end the
-// process with kDisplayLostStatus. Call it once SDL's video has started. Does nothing on other video drivers.
+// Makes a lost X connection write `line` and a newline to standard error and end the process with
+// kDisplayLostStatus, from the first connection on: call it before SDL's video starts, so that a server that goes
+// away at any moment of the start (inside SDL_Init, while the window is made) ends the same way. It loads Xlib
+// (the one SDL's X11 driver loads too) only when DISPLAY names an X display.
 void endQuietlyWhenTheDisplayGoesAway(std::string_view line);
+
+// While one lives (from before SDL's video starts until the window is closed): a fault in the libraries under SDL
+// (the OpenGL driver, which reads the replies of a connection that is gone without looking) ends the process as a
+// lost display does, when the X server named by DISPLAY no longer takes a connection. A fault while the server is
+// there stays what it was: the action before the guard's (the default, a sanitizer's report) takes it.
+class DisplayLossFaultGuard {
+public:
+    DisplayLossFaultGuard();
+    ~DisplayLossFaultGuard();
+    DisplayLossFaultGuard(const DisplayLossFaultGuard&) = delete;
+    DisplayLossFaultGuard& operator=(const DisplayLossFaultGuard&) = delete;
+};
 
 }  // namespace platform::sdl

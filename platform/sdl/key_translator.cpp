@@ -118,7 +118,21 @@ KeyAction strokeOf(KeyName name, const ModifierState& state) {
 
 }  // namespace
 
-KeyAction KeyTranslator::onKeyDown(const SDL_Keysym& keysym, bool repeat) {
+bool KeyTranslator::withinSwitch(std::uint32_t atMs) const {
+    if (focusAway_) return true;
+    // Unsigned differences: right across the wrap of SDL's 32-bit milliseconds too.
+    return switchSettlesFromMs_ && atMs - *switchSettlesFromMs_ < kSwitchSettleMs;
+}
+
+void KeyTranslator::onFocusChange(bool gained, std::uint32_t atMs) {
+    focusAway_ = !gained;
+    // The focus back after a toggle: the switch settles from now on.
+    if (gained && switchSettlesFromMs_ && atMs - *switchSettlesFromMs_ < 10 * kSwitchSettleMs) {
+        switchSettlesFromMs_ = atMs;
+    }
+}
+
+KeyAction KeyTranslator::onKeyDown(const SDL_Keysym& keysym, bool repeat, std::uint32_t atMs) {
     const ModifierState state = modifiersOf(keysym);
     const SDL_Scancode scancode = keysym.scancode;
     if (isModifierKey(scancode)) {
@@ -130,8 +144,11 @@ KeyAction KeyTranslator::onKeyDown(const SDL_Keysym& keysym, bool repeat) {
 
     if (auto name = namedKeyOf(scancode)) {
         if (*name == KeyName::Enter && state.anyAlt() && !state.ctrl) {
-            return repeat ? KeyAction{} : KeyAction{KeyAction::Kind::ToggleFullscreen, {}};
+            if (repeat) return {};
+            switchSettlesFromMs_ = atMs;
+            return {KeyAction::Kind::ToggleFullscreen, {}};
         }
+        if (*name == KeyName::Enter && !state.anyAlt() && withinSwitch(atMs)) return {};
         return strokeOf(*name, state);
     }
     // Ctrl+Scroll Lock serves as Ctrl+Break on keyboards without a Pause key.

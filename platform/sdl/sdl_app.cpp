@@ -82,13 +82,16 @@ int runWithWindow(const BackendTexts& texts, std::string_view windowTitle,
 int runProgram(std::string_view windowTitle, const std::function<int(Platform&)>& program) {
     const BackendTexts& texts = backendTexts(messageLanguageOf(windowTitle));
     const StopSignals signals;
+    // Before the first connection to the display: it can go away at any moment from now on.
+    endQuietlyWhenTheDisplayGoesAway(fillIn(texts.displayWentAway, {windowTitle}));
+    // The display may go away while SDL starts, while the window and its renderer are made, at any moment.
+    const DisplayLossFaultGuard guard;
     const std::string failure = startVideo(texts);
     if (!failure.empty()) {
         reportNoWindow(texts, windowTitle, failure);
         SDL_Quit();
         return kNoDisplayStatus;
     }
-    endQuietlyWhenTheDisplayGoesAway(fillIn(texts.displayWentAway, {windowTitle}));
     const int exitStatus = runWithWindow(texts, windowTitle, program);
     if (MeasureLog* const measure = MeasureLog::fromEnvironment(); measure != nullptr) measure->windowClosed();
     SDL_Quit();

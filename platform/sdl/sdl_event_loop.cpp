@@ -66,6 +66,11 @@ void SdlEventLoop::handle(const SDL_Event& event) {
 
 void SdlEventLoop::handleWindowEvent(const SDL_WindowEvent& event) {
     switch (event.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        translator_.onFocusChange(event.event == SDL_WINDOWEVENT_FOCUS_GAINED, event.timestamp);
+        presenter_.markStale();
+        break;
     case SDL_WINDOWEVENT_CLOSE: platform_.requestStop(); break;
     case SDL_WINDOWEVENT_MOVED:
     case SDL_WINDOWEVENT_DISPLAY_CHANGED:
@@ -77,7 +82,7 @@ void SdlEventLoop::handleWindowEvent(const SDL_WindowEvent& event) {
 }
 
 void SdlEventLoop::handleKeyDown(const SDL_KeyboardEvent& event) {
-    const KeyAction action = translator_.onKeyDown(event.keysym, event.repeat != 0);
+    const KeyAction action = translator_.onKeyDown(event.keysym, event.repeat != 0, event.timestamp);
     switch (action.kind) {
     case KeyAction::Kind::Stroke: platform_.deliverStroke(action.stroke); break;
     case KeyAction::Kind::ToggleFullscreen: presenter_.toggleFullscreen(); break;

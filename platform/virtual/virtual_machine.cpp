@@ -20,10 +20,26 @@ void VirtualMachine::advanceTo(std::uint64_t targetUnits) {
     nowUnits_ = std::max(nowUnits_, targetUnits);
 }
 
+const ScriptedKey* VirtualMachine::nextScriptKey() {
+    if (heldScriptKey_) return &*heldScriptKey_;
+    if (scriptEnded_) return nullptr;
+    if (settings_.keySource) {
+        heldScriptKey_ = settings_.keySource();
+    } else if (nextScriptKey_ < settings_.keys.size()) {
+        heldScriptKey_ = settings_.keys[nextScriptKey_++];
+    }
+    if (!heldScriptKey_ || heldScriptKey_->atUnits > settings_.untilUnits) {
+        heldScriptKey_.reset();
+        scriptEnded_ = true;
+        return nullptr;
+    }
+    return &*heldScriptKey_;
+}
+
 void VirtualMachine::deliverDueKeys() {
-    while (nextScriptKey_ < settings_.keys.size() && settings_.keys[nextScriptKey_].atUnits <= nowUnits_) {
-        const KeyEffect& effect = settings_.keys[nextScriptKey_].effect;
-        ++nextScriptKey_;
+    for (const ScriptedKey* due = nextScriptKey(); due != nullptr && due->atUnits <= nowUnits_; due = nextScriptKey()) {
+        const KeyEffect effect = due->effect;
+        heldScriptKey_.reset();
         if (effect.kind == KeyEffect::Kind::BreakKey) {
             ++pendingBreakPresses_;
         } else if (effect.kind == KeyEffect::Kind::Key) {
@@ -68,10 +84,10 @@ void VirtualMachine::spendUnits(std::uint64_t costUnits) {
     advanceTo(nowUnits_ + std::min(costUnits, leftUnits));
 }
 
-std::uint64_t VirtualMachine::nextEventUnits() const {
+std::uint64_t VirtualMachine::nextEventUnits() {
     std::uint64_t next = std::min(settings_.untilUnits, settings_.stopRequestUnits);
     if (tickSink_ != nullptr) next = std::min(next, nextTickUnits_);
-    if (nextScriptKey_ < settings_.keys.size()) next = std::min(next, settings_.keys[nextScriptKey_].atUnits);
+    if (const ScriptedKey* key = nextScriptKey()) next = std::min(next, key->atUnits);
     if (callStartObserver_) next = std::min(next, observerDueUnits_);
     return next;
 }
@@ -101,7 +117,7 @@ void VirtualMachine::waitForEvent() {
     deliverDueKeys();
     std::uint64_t next = kNoLimit;
     if (tickSink_ != nullptr) next = nextTickUnits_;
-    if (nextScriptKey_ < settings_.keys.size()) next = std::min(next, settings_.keys[nextScriptKey_].atUnits);
+    if (const ScriptedKey* key = nextScriptKey()) next = std::min(next, key->atUnits);
     if (settings_.stopRequestUnits > nowUnits_) next = std::min(next, settings_.stopRequestUnits);
     if (next == kNoLimit && settings_.untilUnits == kNoLimit) throw VirtualMachineStalled{};
     waitUntil(std::max(next, nowUnits_));

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,10 @@ struct VirtualMachineSettings {
     // The run stops (VirtualTimeLimitReached) at the first call or wait at this time, which it never passes.
     std::uint64_t untilUnits = kNoLimit;
     std::vector<ScriptedKey> keys;  // in time order
+    // When set, the keys instead, taken one at a time as the run comes to them (nullopt after the last one), so that
+    // a script of any length is never held whole; what it throws comes out of the program's call. Keys timed after
+    // `untilUnits` can never be delivered: the first of them ends the script, unkept, and nothing more is taken.
+    std::function<std::optional<ScriptedKey>()> keySource;
     // From this time on the program is asked to end from outside, as when its window is closed.
     std::uint64_t stopRequestUnits = kNoLimit;
 };
@@ -139,7 +144,9 @@ private:
     [[nodiscard]] std::uint64_t countCostOf(std::uint32_t counts) const;
     // The first time at which a call start could find something new: a music tick, a scripted key, the stop, the
     // time limit, the observer's next time.
-    [[nodiscard]] std::uint64_t nextEventUnits() const;
+    [[nodiscard]] std::uint64_t nextEventUnits();
+    // The script's next key, taken from the script when none is held; nullptr after the last one that can come.
+    [[nodiscard]] const ScriptedKey* nextScriptKey();
 
     VirtualMachineSettings settings_;
     ScreenBuffer screen_{ScreenBuffer::Sharing::OneThreadOnly};
@@ -151,6 +158,8 @@ private:
     KeyQueue keyQueue_;
     std::size_t nextScriptKey_ = 0;
     unsigned pendingBreakPresses_ = 0;  // break presses due and not yet taken
+    std::optional<ScriptedKey> heldScriptKey_;  // taken from the script, not yet due
+    bool scriptEnded_ = false;
     std::size_t mostKeysQueued_ = 0;
     std::size_t keysDropped_ = 0;
     std::vector<std::string> diagnostics_;

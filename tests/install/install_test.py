@@ -6,9 +6,11 @@
 
 InstallTests installs the build into a temporary prefix (cmake --install BUILD --prefix TMP) and runs the installed
 commands from there; it renders the manual pages, validates the desktop entries and starts the programs they name,
-and remakes the icons with packaging/icon/make-icon. PackageTests builds the Debian package with CPack into a
-temporary folder and checks its fields, its files, lintian's verdict, the binaries' hardening and the unpacked
-wormsim. BesideBsdgamesTests installs the package into a throwaway Debian system (debootstrap, as root) that has
+and remakes the icons with packaging/icon/make-icon; it installs under the umask 002 and checks every mode, and
+validates the software-centre metainfo. PackageTests builds the Debian package with CPack into a temporary folder
+and checks its fields, its files and their modes, lintian's verdict, the binaries' hardening and the unpacked
+wormsim; TarballTreePackageTests does the same with a package built from a copy of the source tree as a release
+tarball unpacks it (every file 0664, every program 0775) under the umask 002. BesideBsdgamesTests installs the package into a throwaway Debian system (debootstrap, as root) that has
 bsdgames, whose worm shares our paths, and removes it again.
 """
 
@@ -22,6 +24,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import xml.etree.ElementTree as ElementTree
 import zlib
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
@@ -37,6 +40,8 @@ DUTCH_PROGRAMS = ("worm", "worm2")
 ENGLISH_PROGRAMS = ("kevrin", "kevrin2")
 PROGRAMS = ("worm", "kevrin", "worm2", "kevrin2")
 DESKTOP_PROGRAMS = ("worm", "kevrin")
+# The software-centre ids: the reverse-DNS prefix of packaging/identity.cmake and the desktop program's name.
+APP_ID_PREFIX = "io.github.wormtoy"
 
 # The keys of the --help table, as each language names them.
 DUTCH_KEYS = ("Links, Rechts", "Omhoog, Omlaag", "Insert, Delete", "Home, End", "PgUp, PgDn", "'+', '-'", "'0'",
@@ -51,6 +56,7 @@ def installed_files():
     files |= {"games/wormsim"}
     files |= {f"share/man/man6/{name}.6.gz" for name in PROGRAMS} | {"share/man/man1/wormsim.1.gz"}
     files |= {f"share/applications/{name}.desktop" for name in DESKTOP_PROGRAMS}
+    files |= {f"share/metainfo/{APP_ID_PREFIX}.{name}.metainfo.xml" for name in DESKTOP_PROGRAMS}
     files |= {f"share/icons/hicolor/{size}x{size}/apps/worm.png" for size in (48, 256)}
     files |= {f"share/doc/worm/{name}" for name in ("copyright", "NOTICE", "README.md", "changelog.gz")}
     return files
@@ -93,11 +99,22 @@ def read_png(path):
     return width, height, colour_type
 
 
+def expected_mode(relative, is_folder):
+    """The mode every installed path has, whatever the tree's modes and the umask: programs 0755, other files 0644."""
+    if is_folder or relative.startswith("games/"):
+        return 0o755
+    return 0o644
+
+
 def no_display_environment():
     """No display at all, and SDL kept to X11, so a program that tries to open its window fails at once."""
     env = {name: value for name, value in os.environ.items() if name not in ("DISPLAY", "WAYLAND_DISPLAY")}
     env["SDL_VIDEODRIVER"] = "x11"
     return env
+
+
+def with_umask(mask):
+    return lambda: os.umask(mask)
 
 
 def run(command, **options):
@@ -147,7 +164,8 @@ class InstallTests(unittest.TestCase):
     def setUpClass(cls):
         cls.work = tempfile.mkdtemp(prefix="worm-install-")
         cls.prefix = os.path.join(cls.work, "prefix")
-        completed = run([CMAKE, "--install", BUILD, "--prefix", cls.prefix], timeout=120)
+        # Under a umask that leaves new files group-writable, as many desktops set it: the modes must not follow it.
+        completed = run([CMAKE, "--install", BUILD, "--prefix", cls.prefix], timeout=120, preexec_fn=with_umask(0o002))
         if completed.returncode != 0:
             shutil.rmtree(cls.work)
             raise AssertionError("cmake --install failed:\n" + completed.stdout.decode() + completed.stderr.decode())
@@ -176,6 +194,19 @@ class InstallTests(unittest.TestCase):
             link = self.path(f"share/man/man6/{name}.6.gz")
             self.assertTrue(os.path.islink(link), link)
             self.assertEqual(os.readlink(link), "worm.6.gz")
+
+    def test_every_mode_is_the_installs_own_under_a_group_writable_umask(self):
+        modes = {}
+        for folder, folders, names in os.walk(self.prefix):
+            for name in folders + names:
+                path = os.path.join(folder, name)
+                relative = os.path.relpath(path, self.prefix)
+                if not os.path.islink(path):
+                    modes[relative] = (oct(os.stat(path).st_mode & 0o7777), name in folders)
+        self.assertEqual(oct(os.stat(self.prefix).st_mode & 0o7777), oct(0o755))
+        self.assertEqual({relative: mode for relative, (mode, _) in modes.items()},
+                         {relative: oct(expected_mode(relative, is_folder))
+                          for relative, (_, is_folder) in modes.items()})
 
     def test_the_installed_wormsim_runs_every_program(self):
         folder = self.scratch()
@@ -285,13 +316,13 @@ class InstallTests(unittest.TestCase):
 
     def test_desktop_entries_validate_and_start_the_installed_programs(self):
         validator = shutil.which("desktop-file-validate")
+        self.assertIsNotNone(validator, "desktop-file-validate is not installed (scripts/install-packages --test)")
         for name in DESKTOP_PROGRAMS:
             with self.subTest(entry=name):
                 path = self.path(f"share/applications/{name}.desktop")
-                if validator:
-                    completed = run([validator, path])
-                    self.assertEqual(completed.returncode, 0, completed.stdout.decode() + completed.stderr.decode())
-                    self.assertEqual(completed.stdout.decode().strip(), "", "hints or warnings")
+                completed = run([validator, path])
+                self.assertEqual(completed.returncode, 0, completed.stdout.decode() + completed.stderr.decode())
+                self.assertEqual(completed.stdout.decode().strip(), "", "hints or warnings")
                 entry = read_desktop_entry(path)
                 self.assertEqual(entry["Type"], "Application")
                 self.assertIn("Game", entry["Categories"].split(";"))
@@ -302,8 +333,69 @@ class InstallTests(unittest.TestCase):
                 for size in (48, 256):
                     icon = self.path(f"share/icons/hicolor/{size}x{size}/apps/{entry['Icon']}.png")
                     self.assertEqual(read_png(icon)[:2], (size, size))
-        if not validator:
-            self.skipTest("desktop-file-validate is not installed (Debian: desktop-file-utils); the rest passed")
+
+    def test_the_metainfo_validates_and_lists_what_the_desktop_entries_start(self):
+        validator = shutil.which("appstreamcli")
+        self.assertIsNotNone(validator, "appstreamcli is not installed (scripts/install-packages --test)")
+        with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as file:
+            readme = file.read()
+        with gzip.open(self.path("share/doc/worm/changelog.gz"), "rt", encoding="utf-8") as file:
+            changelog = file.read()
+        newest = re.search(r"^worm \(([^)]+)\).*?^ -- .*?  \w+, (\d+) (\w+) (\d{4}) ", changelog, re.M | re.S)
+        months = "Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec".split()
+        newest_date = f"{newest[4]}-{months.index(newest[3]) + 1:02}-{int(newest[2]):02}"
+        lang = "{http://www.w3.org/XML/1998/namespace}lang"
+        for name in DESKTOP_PROGRAMS:
+            component_id = f"{APP_ID_PREFIX}.{name}"
+            path = self.path(f"share/metainfo/{component_id}.metainfo.xml")
+            with self.subTest(component=component_id, check="appstreamcli validate"):
+                completed = run([validator, "validate", "--no-net", "--pedantic", "--no-color", path])
+                report = completed.stdout.decode() + completed.stderr.decode()
+                self.assertEqual(completed.returncode, 0, report)
+                self.assertEqual([line for line in report.splitlines() if re.match(r"[EW]: ", line)], [], report)
+            with self.subTest(component=component_id, check="contents"):
+                root = ElementTree.parse(path).getroot()
+                self.assertEqual(root.get("type"), "desktop-application")
+                self.assertEqual(root.findtext("id"), component_id)
+                self.assertTrue(f"`{component_id}`" in readme, "the README does not name the id")
+                launchable = root.find("launchable")
+                self.assertEqual(launchable.get("type"), "desktop-id")
+                entry = read_desktop_entry(self.path(f"share/applications/{launchable.text}"))
+                self.assertEqual(entry["Exec"], self.path(f"games/{name}"))
+                # The same name, summary, categories and keywords as the desktop entry, in both languages.
+                self.assertEqual(root.findtext("name"), entry["Name"])
+                summaries = {element.get(lang): element.text for element in root.findall("summary")}
+                self.assertEqual(set(summaries), {None, "nl"})
+                self.assertTrue(entry["Comment"].startswith(summaries[None] + " ("), entry["Comment"])
+                self.assertTrue(entry["Comment[nl]"].startswith(summaries["nl"]), entry["Comment[nl]"])
+                self.assertEqual({p.get(lang) for p in root.findall("description/p")}, {None, "nl"})
+                self.assertEqual([c.text for c in root.findall("categories/category")],
+                                 entry["Categories"].rstrip(";").split(";"))
+                for language, key in ((None, "Keywords"), ("nl", "Keywords[nl]")):
+                    self.assertEqual([k.text for k in root.findall("keywords/keyword") if k.get(lang) == language],
+                                     entry[key].rstrip(";").split(";"))
+                rating = root.find("content_rating")
+                self.assertEqual((rating.get("type"), list(rating)), ("oars-1.1", []))
+                self.assertEqual(root.findtext("project_license"), "GPL-2.0-or-later")
+                # Every binary it names is installed and runs.
+                binaries = [binary.text for binary in root.findall("provides/binary")]
+                self.assertIn(name, binaries)
+                for binary in binaries:
+                    self.assertTrue(os.access(self.path(f"games/{binary}"), os.X_OK), binary)
+                # The newest release is the changelog's newest entry.
+                release = root.find("releases/release")
+                self.assertEqual((release.get("version"), release.get("date")), (VERSION, newest_date))
+                self.assertEqual(newest[1], VERSION)
+                self.assertTrue(release.findall("description/ul/li"))
+                # The screenshots are the project's documentation pictures, each with captions in both languages.
+                screenshots = root.findall("screenshots/screenshot")
+                self.assertEqual([os.path.basename(s.findtext("image")) for s in screenshots], ["title.png", "worm.png"])
+                for screenshot in screenshots:
+                    image = screenshot.find("image")
+                    self.assertTrue(image.text.startswith("https://"), image.text)
+                    picture = os.path.join(SOURCE, "docs", os.path.basename(image.text))
+                    self.assertEqual(read_png(picture)[:2], (int(image.get("width")), int(image.get("height"))))
+                    self.assertEqual({c.get(lang) for c in screenshot.findall("caption")}, {None, "nl"})
 
     def test_the_icons_are_what_make_icon_makes_from_a_real_screen(self):
         if not (shutil.which("convert") and shutil.which("compare")):
@@ -323,18 +415,19 @@ class InstallTests(unittest.TestCase):
                 self.assertEqual(compared.stderr.decode().strip(), "0")
 
 
-def cache_value(name):
-    with open(os.path.join(BUILD, "CMakeCache.txt"), encoding="utf-8") as file:
+def cache_value(name, build=None):
+    with open(os.path.join(build or BUILD, "CMakeCache.txt"), encoding="utf-8") as file:
         for line in file:
             if line.startswith(name + ":"):
                 return line.rstrip("\n").split("=", 1)[1]
     raise KeyError(name)
 
 
-def build_package(folder):
-    """The Debian package, built by CPack from the build into FOLDER; gives its path. Removes FOLDER on failure."""
-    completed = run([CPACK, "--config", os.path.join(BUILD, "CPackConfig.cmake"), "-G", "DEB", "-B", folder],
-                    cwd=BUILD, timeout=300)
+def build_package(folder, build=None):
+    """The Debian package, built by CPack from BUILD into FOLDER; gives its path. Removes FOLDER on failure."""
+    build = build or BUILD
+    completed = run([CPACK, "--config", os.path.join(build, "CPackConfig.cmake"), "-G", "DEB", "-B", folder],
+                    cwd=build, timeout=300, preexec_fn=with_umask(0o002))
     packages = [name for name in os.listdir(folder) if name.endswith(".deb")]
     if completed.returncode != 0 or len(packages) != 1:
         shutil.rmtree(folder)
@@ -354,13 +447,44 @@ def elf_files(root):
     return found
 
 
+def source_files(source):
+    """The source tree's files, relative to it, as a release tarball holds them: git's list where it is a checkout
+    (untracked files too, ignored ones not), otherwise every file outside build folders."""
+    listed = subprocess.run(["git", "-C", source, "ls-files", "-z", "--cached", "--others", "--exclude-standard"],
+                            capture_output=True, stdin=subprocess.DEVNULL, timeout=60) if shutil.which("git") else None
+    if listed is not None and listed.returncode == 0:
+        return [name for name in listed.stdout.decode().split("\0") if name and os.path.isfile(os.path.join(source, name))]
+    found = []
+    for folder, folders, names in os.walk(source):
+        folders[:] = [name for name in folders if name != ".git"
+                      and not os.path.exists(os.path.join(folder, name, "CMakeCache.txt"))]
+        found += [os.path.relpath(os.path.join(folder, name), source) for name in names]
+    return found
+
+
+def copy_as_tarball_tree(source, copy):
+    """The source as `git archive | tar -x` gives it as root: files 0664, programs 0775, folders 0775."""
+    for relative in source_files(source):
+        target = os.path.join(copy, relative)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        shutil.copyfile(os.path.join(source, relative), target)
+        executable = os.stat(os.path.join(source, relative)).st_mode & 0o100
+        os.chmod(target, 0o775 if executable else 0o664)
+    for folder, folders, _ in os.walk(copy):
+        for name in folders:
+            os.chmod(os.path.join(folder, name), 0o775)
+
+
 class PackageTests(unittest.TestCase):
-    """One Debian package built by CPack for the whole class."""
+    """One Debian package built by CPack for the whole class, from this build."""
+
+    build = None
 
     @classmethod
     def setUpClass(cls):
         if not shutil.which("dpkg-deb"):
             raise unittest.SkipTest("dpkg-deb is not installed")
+        cls.build = BUILD
         cls.work = tempfile.mkdtemp(prefix="worm-package-")
         cls.package = build_package(cls.work)
 
@@ -377,7 +501,7 @@ class PackageTests(unittest.TestCase):
         self.assertEqual(self.field("Package"), "worm")
         self.assertEqual(self.field("Version"), VERSION)
         self.assertEqual(self.field("Section"), "games")
-        self.assertEqual(self.field("Maintainer"), cache_value("WORM_PACKAGE_MAINTAINER"))
+        self.assertEqual(self.field("Maintainer"), cache_value("WORM_PACKAGE_MAINTAINER", self.build))
         depends = [item.split()[0] for item in self.field("Depends").split(",")]
         self.assertTrue(any(name.startswith("libsdl2-") for name in depends), depends)
         self.assertTrue(any(name.startswith("libpng") for name in depends), depends)
@@ -392,6 +516,19 @@ class PackageTests(unittest.TestCase):
             if not mode.startswith("d"):
                 files.add(path.split(" -> ")[0])
         self.assertEqual(files, {"./usr/" + relative for relative in installed_files()})
+
+    def test_every_mode_in_the_package_is_the_installs_own(self):
+        listing = run(["dpkg-deb", "--contents", self.package]).stdout.decode().splitlines()
+        wrong = []
+        for line in listing:
+            mode, _, _, _, _, path = line.split(None, 5)
+            relative = path.split(" -> ")[0].removeprefix("./usr/").rstrip("/")
+            if mode.startswith("l"):
+                continue
+            expected = {0o755: "rwxr-xr-x", 0o644: "rw-r--r--"}[expected_mode(relative, mode.startswith("d"))]
+            if mode[1:] != expected:
+                wrong.append(line)
+        self.assertEqual(wrong, [])
 
     def test_the_unpacked_package_runs_and_names_usr_games(self):
         root = os.path.join(self.work, "root")
@@ -420,7 +557,7 @@ class PackageTests(unittest.TestCase):
         self.assertEqual([tag for tag in tags if "hardening-" in tag], [])
 
     def test_every_binary_is_built_with_debians_hardening_flags(self):
-        if cache_value("WORM_HARDENING") == "OFF":
+        if cache_value("WORM_HARDENING", self.build) == "OFF":
             self.skipTest("this build was configured with -DWORM_HARDENING=OFF")
         root = os.path.join(self.work, "hardening")
         completed = run(["dpkg-deb", "--extract", self.package, root])
@@ -441,6 +578,36 @@ class PackageTests(unittest.TestCase):
                 self.assertIn("__stack_chk_fail", symbols, "no stack protector")
                 # Fortified calls show as their checking variants (__snprintf_chk and the like).
                 self.assertRegex(symbols, r"\b__(?!stack_)[a-z]+_chk\b", "no fortified libc call")
+
+
+class TarballTreePackageTests(PackageTests):
+    """The same checks on a package built, under the umask 002, from a copy of the source tree as a release tarball
+    unpacks it: its contents do not depend on the modes of the tree or on the umask."""
+
+    @classmethod
+    def setUpClass(cls):
+        if not shutil.which("dpkg-deb"):
+            raise unittest.SkipTest("dpkg-deb is not installed")
+        cls.work = tempfile.mkdtemp(prefix="worm-tarball-tree-", dir=BUILD)
+        try:
+            source = os.path.join(cls.work, "source")
+            cls.build = os.path.join(cls.work, "build")
+            copy_as_tarball_tree(SOURCE, source)
+            # The programs and the recorder only, configured as this build is.
+            settings = [f"-D{name}={cache_value(name)}" for name in
+                        ("CMAKE_BUILD_TYPE", "CMAKE_C_COMPILER", "CMAKE_CXX_COMPILER", "WORM_HARDENING",
+                         "WORM_PACKAGE_MAINTAINER")]
+            for command in ([CMAKE, "-S", source, "-B", cls.build, "-G", cache_value("CMAKE_GENERATOR"),
+                             "-DWORM_TESTS=OFF", "-DWORM_BENCHMARKS=OFF", *settings],
+                            [CMAKE, "--build", cls.build, "--parallel", "6"]):
+                completed = run(command, timeout=900, preexec_fn=with_umask(0o002))
+                if completed.returncode != 0:
+                    raise AssertionError(" ".join(command) + " failed:\n" + completed.stdout.decode()[-4000:]
+                                         + completed.stderr.decode()[-4000:])
+            cls.package = build_package(os.path.join(cls.work, "package"), cls.build)
+        except BaseException:
+            shutil.rmtree(cls.work, ignore_errors=True)
+            raise
 
 
 def readme_bsdgames_paths():

@@ -227,28 +227,33 @@ TEST(KeyTable, BadNamesAreRefusedWithTheReason) {
     };
     const std::vector<Case> cases = {
         {"", "empty"},
-        {"Ctrl+", "no key after \"Ctrl+\""},
-        {"Alt+Shift+", "no key after \"Shift+\""},
-        {"Ctrl+Ctrl+x", "\"Ctrl+\" given twice"},
-        {"Shift+Alt+Shift+F1", "\"Shift+\" given twice"},
+        {"Ctrl+", "no key after Ctrl+"},
+        {"Alt+Shift+", "no key after Shift+"},
+        {"Ctrl+Ctrl+x", "Ctrl+ given twice"},
+        {"Shift+Alt+Shift+F1", "Shift+ given twice"},
         {"Shift+1", "Shift+ goes only with a letter"},
         {"Shift++", "Shift+ goes only with a letter"},
-        {"F13", "unknown key \"F13\""},
-        {"left", "unknown key \"left\""},
-        {"PgUp", "unknown key \"PgUp\""},
-        {"Control+x", "unknown key \"Control+x\""},
-        {"Ctrl+Shift", "unknown key \"Shift\""},
-        {"ctrl+x", "unknown key \"ctrl+x\""},
+        {"F13", "unknown key ("},
+        {"left", "unknown key ("},
+        {"PgUp", "unknown key ("},
+        {"Control+x", "unknown key ("},
+        {"Ctrl+Shift", "unknown key after the prefixes"},
+        {"ctrl+x", "unknown key ("},
         {" ", "0x20 is not a printable character"},
         {std::string(1, '\x7F'), "0x7F is not a printable character"},
         {std::string(1, '\xE9'), "0xE9 is not a printable character"},
         {"Ctrl+\t", "0x09 is not a printable character"},
-        {"xy", "unknown key \"xy\""},
+        {"xy", "unknown key ("},
+        {std::string(250, 'q'), "unknown key ("},
     };
     for (const auto& [name, reasonPart] : cases) {
         const KeyNameParse parsed = parseKeyName(name);
         EXPECT_FALSE(parsed.stroke.has_value()) << name;
         EXPECT_NE(parsed.error.find(reasonPart), std::string::npos) << name << ": " << parsed.error;
+        // The name is the caller's to show: a long one or one with any byte is not copied into the reason.
+        if (name.size() > 40) {
+            EXPECT_EQ(parsed.error.find(name.substr(0, 8)), std::string::npos) << name << ": " << parsed.error;
+        }
     }
 }
 

@@ -17,11 +17,16 @@ struct Down {
     SDL_Keycode sym;
     Uint16 mod = KMOD_NONE;
     bool repeat = false;
+    Uint32 atMs = 0;
 };
 struct Text {
     const char* utf8;
 };
-using Event = std::variant<Down, Text>;
+struct Focus {
+    bool gained;
+    Uint32 atMs;
+};
+using Event = std::variant<Down, Text, Focus>;
 
 std::string describe(const KeyEffect& effect) {
     switch (effect.kind) {
@@ -45,9 +50,11 @@ std::vector<std::string> outcomeOf(const std::vector<Event>& events) {
             keysym.scancode = down->scancode;
             keysym.sym = down->sym;
             keysym.mod = down->mod;
-            const KeyAction action = translator.onKeyDown(keysym, down->repeat);
+            const KeyAction action = translator.onKeyDown(keysym, down->repeat, down->atMs);
             if (action.kind == KeyAction::Kind::Stroke) outcome.push_back(describe(effectOf(action.stroke)));
             if (action.kind == KeyAction::Kind::ToggleFullscreen) outcome.push_back("fullscreen");
+        } else if (const auto* focus = std::get_if<Focus>(&event)) {
+            translator.onFocusChange(focus->gained, focus->atMs);
         } else {
             for (const KeyStroke& stroke : translator.onTextInput(std::get<Text>(event).utf8)) {
                 outcome.push_back(describe(effectOf(stroke)));
@@ -125,6 +132,28 @@ const std::vector<Case>& cases() {
          {Down{SDL_SCANCODE_RETURN, SDLK_RETURN, kAlt}, Down{SDL_SCANCODE_RETURN, SDLK_RETURN, kAlt, true},
           Down{SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, kAltGr}},
          {"fullscreen", "fullscreen"}},
+        // A quick series of Alt+Enter: the desktop lifts Alt during the switch, and a Return comes without it.
+        {"a Return without Alt right after a toggle is part of the switch",
+         {Down{SDL_SCANCODE_RETURN, SDLK_RETURN, kAlt, false, 1000},
+          Down{SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_NONE, false, 1030},
+          Down{SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_NONE, false, 1060},
+          Down{SDL_SCANCODE_RETURN, SDLK_RETURN, kAlt, false, 1090},
+          Down{SDL_SCANCODE_A, SDLK_a, KMOD_NONE, false, 1100}, Text{"a"}},
+         {"fullscreen", "fullscreen", "key 97"}},
+        {"while the focus is away and for a while after it comes back from a switch, Enter is no key",
+         {Down{SDL_SCANCODE_RETURN, SDLK_RETURN, kAlt, false, 5000}, Focus{false, 5010},
+          Down{SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_NONE, false, 5900}, Focus{true, 6000},
+          Down{SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_NONE, false, 6300},
+          Down{SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_NONE, false, 6500}},
+         {"fullscreen", "key 13"}},
+        {"an Enter pressed long after a switch, or without any, is the program's",
+         {Down{SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_NONE, false, 100},
+          Down{SDL_SCANCODE_RETURN, SDLK_RETURN, kAlt, false, 2000}, Focus{false, 2010}, Focus{true, 2050},
+          Down{SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_NONE, false, 3000},
+          Down{SDL_SCANCODE_RETURN, SDLK_RETURN, kAlt, false, 0xFFFFFF00u},
+          Down{SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_NONE, false, 0x00000010u},
+          Down{SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_NONE, false, 0x00000200u}},
+         {"key 13", "fullscreen", "key 13", "fullscreen", "key 13"}},
         {"Ctrl+Break, Ctrl+Scroll Lock and Ctrl+C are break presses",
          {Down{SDL_SCANCODE_PAUSE, SDLK_PAUSE, kCtrl}, Down{SDL_SCANCODE_SCROLLLOCK, SDLK_SCROLLLOCK, kCtrl},
           Down{SDL_SCANCODE_C, SDLK_c, kCtrl}},

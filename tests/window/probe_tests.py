@@ -311,6 +311,28 @@ class WindowManagerTests(unittest.TestCase):
         run.expect_exit(0)
 
 
+    def test_bursts_of_alt_enter_switch_full_screen_and_give_the_program_no_key(self):
+        # Ten toggles a burst, as fast as xdotool sends them: during each full-screen switch the focus moves, the
+        # desktop lifts Alt for the window (a key-up it never saw pressed), and a Return can come without it.
+        server = harness.XServer(width=800, height=600, window_manager=True,
+                                 artifacts=os.path.join(ARTIFACTS, type(self).__name__)).__enter__()
+        self.addCleanup(server.__exit__, None, None, None)
+        run = server.run([PROBE], name=self._testMethodName)
+        self.addCleanup(run.__exit__, None, None, None)
+        window = run.wait_for_window(TITLE)
+        run.wait_for_line("shown")
+        for burst in range(6):
+            run.press(window, *["alt+Return"] * 10, delay_ms=0)
+            time.sleep(0.2 * burst)  # the next burst at another moment of the switch
+        # A marker key: everything pressed before it has been read once it comes.
+        run.press(window, "z")
+        lines = run.wait_for_lines(run.lines().index("shown") + 2)
+        time.sleep(0.3)
+        self.assertEqual(run.lines()[lines.index("shown") + 1:], ["key 122"])
+        run.close(window)
+        run.expect_exit(0)
+
+
 class VideoStartTests(ProbeWindowTest):
     def test_a_failed_video_start_on_a_display_that_answers_gives_sdls_reason(self):
         env = {"LD_PRELOAD": VIDEO_START_FAILURE,

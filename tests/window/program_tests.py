@@ -505,6 +505,34 @@ class DisplayLossTests(unittest.TestCase):
                 cut(server, run, window)
                 self.expect_display_lost(run)
 
+    def test_the_display_going_away_during_the_start_ends_the_program_with_one_line(self):
+        # The X server killed within the program's first 80 ms, at every moment of its start in turn: before SDL
+        # connects, inside its start, while the window and its OpenGL renderer are made. Each ends with one line of
+        # the program's own (no display to open a window on, or the display gone) and status 1: no line of Xlib's,
+        # no crash.
+        endings = [f"{NAME}: {texts().display_went_away}", f"{NAME}: {texts().no_window}"]
+        failures = []
+        for attempt in range(41):
+            delay_seconds = attempt * 0.002
+            server = harness.XServer(artifacts=os.path.join(ARTIFACTS, type(self).__name__, "start")).__enter__()
+            try:
+                run = server.run([PROGRAM], extra_env={"SDL_AUDIODRIVER": "dummy"}, name=f"start-{attempt}")
+                with run:
+                    time.sleep(delay_seconds)
+                    server.kill()
+                    try:
+                        status = run.process.wait(timeout=self.LOST_SECONDS)
+                    except subprocess.TimeoutExpired:
+                        run.process.kill()
+                        status = "still running"
+                    # Without a sound device (SDL's silent driver) the program says so once it gets that far.
+                    lines = [line for line in run.stderr().splitlines() if not line.startswith(texts().no_sound)]
+            finally:
+                server.__exit__(None, None, None)
+            if status != 1 or len(lines) != 1 or not any(lines[0].startswith(ending) for ending in endings):
+                failures.append(f"killed after {delay_seconds * 1000:.0f} ms: status {status}, stderr {lines}")
+        self.assertEqual(failures, [])
+
 
 def measure_records(path):
     """The measuring log's records (platform/sdl/measure_log.h) by kind: {"key": [[t, queued], ...], ...}."""

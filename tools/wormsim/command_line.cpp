@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <map>
 #include <string_view>
 #include <utility>
 
@@ -12,6 +13,7 @@
 #include "tools/wormsim/key_script.h"
 #include "tools/wormsim/recorded_programs.h"
 #include "tools/wormsim/same_file.h"
+#include "tools/wormsim/trace_format.h"
 
 namespace recorder {
 
@@ -133,6 +135,8 @@ Options parseOptions(int argc, const char* const* argv) {
 }
 
 // No two outputs may be one file, nor an output the key script: the run would garble the one or destroy the other.
+// Each path is examined once and looked up among those before it, so that thousands of outputs cost no more than
+// their number.
 void checkPathsDiffer(const Options& options) {
     std::vector<std::pair<std::string, std::string>> outputs;  // option, path
     if (!options.pngPath.empty()) outputs.emplace_back("--png", options.pngPath);
@@ -140,13 +144,17 @@ void checkPathsDiffer(const Options& options) {
     if (!options.tracePath.empty()) outputs.emplace_back("--trace", options.tracePath);
     if (!options.tonesPath.empty()) outputs.emplace_back("--tones", options.tonesPath);
     if (!options.wavPath.empty()) outputs.emplace_back("--wav", options.wavPath);
+    const std::optional<FileIdentity> keys = options.keysPath.empty() ? std::nullopt : identityOf(options.keysPath);
+    std::map<FileIdentity, std::size_t> seen;  // an output's file, the first output that names it
     for (std::size_t i = 0; i < outputs.size(); ++i) {
-        if (!options.keysPath.empty() && namesSameFile(outputs[i].second, options.keysPath))
-            throw UsageError{outputs[i].first + " " + outputs[i].second + " is the key script"};
-        for (std::size_t j = i + 1; j < outputs.size(); ++j) {
-            if (namesSameFile(outputs[i].second, outputs[j].second))
-                throw UsageError{outputs[i].first + " " + outputs[i].second + " and " + outputs[j].first + " " +
-                                 outputs[j].second + " are the same file"};
+        const std::optional<FileIdentity> identity = identityOf(outputs[i].second);
+        if (!identity) continue;  // a device or a pipe
+        if (identity == keys) throw UsageError{outputs[i].first + " " + outputs[i].second + " is the key script"};
+        const auto [at, added] = seen.emplace(*identity, i);
+        if (!added) {
+            const auto& first = outputs[at->second];
+            throw UsageError{first.first + " " + first.second + " and " + outputs[i].first + " " + outputs[i].second +
+                             " are the same file"};
         }
     }
 }
@@ -187,7 +195,9 @@ std::optional<int> readCommandLine(int argc, const char* const* argv, Options& o
             checkWavFits(options);
         }
     } catch (const UsageError& error) {
-        std::cerr << "wormsim: " << error.reason << '\n' << kSynopsis << "Run wormsim --help for the options.\n";
+        // The reason holds option values and paths as given: escaped, so that no byte of them reaches a terminal.
+        std::cerr << "wormsim: " << escapeUnprintable(error.reason) << '\n'
+                  << kSynopsis << "Run wormsim --help for the options.\n";
         return 2;
     }
     if (options.help) return answer(std::string(kSynopsis) + std::string(kOptions), "usage");

@@ -49,6 +49,8 @@ std::string quotedStart(std::string_view line) {
     return quoteBytes(line.substr(0, kQuotedBytes)) + (line.size() > kQuotedBytes ? "..." : "");
 }
 
+}  // namespace
+
 // Takes the script in pieces of any size and parses it line by line, holding at most one line.
 class KeyScriptParser {
 public:
@@ -114,8 +116,6 @@ private:
     std::uint64_t previousUnits_ = 0;
 };
 
-}  // namespace
-
 KeyScriptParse parseKeyScript(std::string_view text) {
     KeyScriptParser parser;
     if (parser.feed(text)) static_cast<void>(parser.finish());
@@ -134,39 +134,34 @@ KeyScriptParse parseKeyScript(std::istream& in) {
     return std::move(parser.result);
 }
 
-KeyScriptRead readKeyScript(const std::string& path) {
-    KeyScriptRead read;
-    const auto cannotRead = [&](int error) {
-        read.error = "cannot read the key script " + path + ": " + std::strerror(error);
-        read.status = 1;
-        return std::move(read);
-    };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return cannotRead(errno);
-    KeyScriptParser parser;
-    std::vector<char> block(64 * 1024);
-    for (;;) {
-        const ssize_t got = ::read(fd, block.data(), block.size());
+KeyScriptReader::KeyScriptReader(std::string path)
+    : path_(std::move(path)), parser_(std::make_unique<KeyScriptParser>()) {}
+
+KeyScriptReader::~KeyScriptReader() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::optional<KeyScriptRefused> KeyScriptReader::open() {
+    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) return KeyScriptRefused{"cannot read the key script " + path_ + ": " + std::strerror(errno), 1};
+    return std::nullopt;
+}
+
+std::optional<platform::virt::ScriptedKey> KeyScriptReader::next() {
+    std::vector<platform::virt::ScriptedKey>& keys = parser_->result.keys;
+    while (taken_ == keys.size() && !ended_) {
+        // Every key parsed so far is taken: the next block's lines replace them.
+        keys.clear();
+        taken_ = 0;
+        const ssize_t got = ::read(fd_, block_.data(), block_.size());
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            const int error = errno;
-            ::close(fd);
-            return cannotRead(error);
-        }
-        if (got == 0) {
-            static_cast<void>(parser.finish());
-            break;
-        }
-        if (!parser.feed({block.data(), static_cast<std::size_t>(got)})) break;  // refused: the rest is not read
+        if (got < 0) throw KeyScriptRefused{"cannot read the key script " + path_ + ": " + std::strerror(errno), 1};
+        const bool good = got == 0 ? parser_->finish() : parser_->feed({block_.data(), static_cast<std::size_t>(got)});
+        ended_ = got == 0;
+        if (!good) throw KeyScriptRefused{path_ + ": " + parser_->result.error, 2};
     }
-    ::close(fd);
-    if (!parser.result.error.empty()) {
-        read.error = path + ": " + parser.result.error;
-        read.status = 2;
-        return read;
-    }
-    read.keys = std::move(parser.result.keys);
-    return read;
+    if (taken_ == keys.size()) return std::nullopt;
+    return keys[taken_++];
 }
 
 }  // namespace recorder

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,14 +29,38 @@ struct KeyScriptParse {
 // The same, read from a stream a block at a time.
 [[nodiscard]] KeyScriptParse parseKeyScript(std::istream& in);
 
-struct KeyScriptRead {
-    std::vector<platform::virt::ScriptedKey> keys;
-    // When the script is refused, the line for the user, which names the file, and the exit status: 1 when it
-    // cannot be read whole (with the system's reason), 2 for a bad line.
+// A refused script: the line for the user, which names the file, and the exit status: 1 when it cannot be read
+// (with the system's reason), 2 for a bad line.
+struct KeyScriptRefused {
     std::string error;
     int status = 0;
 };
-// Reads the script at `path` a block at a time: a line too long is refused as soon as it is seen, never held whole.
-[[nodiscard]] KeyScriptRead readKeyScript(const std::string& path);
+
+class KeyScriptParser;
+
+// The script at `path`, read a block at a time as its keys are asked for, so that a script of any length (a pipe
+// that never ends) takes no more memory than a block's keys: what is not asked for is never read. A line too long
+// is refused as soon as it is seen, never held whole.
+class KeyScriptReader {
+public:
+    explicit KeyScriptReader(std::string path);
+    ~KeyScriptReader();
+    KeyScriptReader(const KeyScriptReader&) = delete;
+    KeyScriptReader& operator=(const KeyScriptReader&) = delete;
+
+    // Opens the script; the refusal when it cannot be opened.
+    [[nodiscard]] std::optional<KeyScriptRefused> open();
+    // The next key, nullopt after the last; throws KeyScriptRefused when the script cannot be read on or a line
+    // is bad.
+    [[nodiscard]] std::optional<platform::virt::ScriptedKey> next();
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    std::unique_ptr<KeyScriptParser> parser_;
+    std::vector<char> block_ = std::vector<char>(64 * 1024);
+    std::size_t taken_ = 0;  // of the parser's keys
+    bool ended_ = false;
+};
 
 }  // namespace recorder

@@ -36,13 +36,10 @@ int writeAll(int fd, const char* bytes, std::size_t size) {
     return 0;
 }
 
-// A name for the temporary file in the same folder as `finalPath`, hidden, and short enough for any file system.
-std::string temporaryName(const std::string& finalPath, unsigned attempt) {
-    const fs::path target = finalPath;
-    std::string base = target.filename().string();
-    if (base.size() > 200) base.resize(200);
-    const std::string name = "." + base + ".wormsim-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-    return (target.parent_path() / name).string();
+// A name for the temporary file beside the final one, hidden, and never longer than a name may be.
+std::string temporaryName(const std::string& finalName, unsigned attempt) {
+    const std::string suffix = ".wormsim-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+    return "." + finalName.substr(0, NAME_MAX - 1 - suffix.size()) + suffix;
 }
 
 }  // namespace
@@ -84,6 +81,7 @@ OutputFile::OutputFile(std::string description, std::string path)
 OutputFile::~OutputFile() {
     if (fd_ >= 0) ::close(fd_);
     if (!committed_) removeTemporary();
+    if (folderFd_ >= 0) ::close(folderFd_);
 }
 
 bool OutputFile::open() {
@@ -95,6 +93,8 @@ bool OutputFile::open() {
             finalPath_ = path_;
             fd_ = ::open(path_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
             if (fd_ < 0) failWithSystemError(errno);
+        } else if (::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0) {
+            failWithSystemError(errno);  // write-protected, or on a read-only file system
         } else {
             char* resolved = ::realpath(path_.c_str(), nullptr);
             finalPath_ = resolved != nullptr ? resolved : path_;
@@ -107,18 +107,25 @@ bool OutputFile::open() {
         failWithSystemError(errno);
     }
     if (!failed() && fd_ < 0) {
+        const fs::path target = finalPath_;
+        finalName_ = target.filename().string();
+        const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
+        folderFd_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (folderFd_ < 0) failWithSystemError(errno);
+    }
+    if (!failed() && fd_ < 0) {
         const SignalsHeld held;  // from the file's creation until it is noted for removal
         for (unsigned attempt = 0; fd_ < 0; ++attempt) {
-            temporaryPath_ = temporaryName(finalPath_, attempt);
-            fd_ = ::open(temporaryPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            temporaryName_ = temporaryName(finalName_, attempt);
+            fd_ = ::openat(folderFd_, temporaryName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd_ >= 0 || errno != EEXIST || attempt == 100) break;
         }
         if (fd_ < 0) {
             const int error = errno;
-            temporaryPath_.clear();
+            temporaryName_.clear();
             failWithSystemError(error);
         } else {
-            static_cast<void>(removeOnSignal(temporaryPath_.c_str()));
+            static_cast<void>(removeOnSignal(folderFd_, temporaryName_.c_str()));
         }
         if (fd_ >= 0 && replacedMode) {
             static_cast<void>(::fchmod(fd_, *replacedMode));  // keep the replaced file's permissions where allowed
@@ -163,11 +170,11 @@ bool OutputFile::commit() {
         if (::close(fd_) != 0 && !failed()) failWithSystemError(errno);
         fd_ = -1;
     }
-    if (!failed() && !temporaryPath_.empty()) {
-        if (::rename(temporaryPath_.c_str(), finalPath_.c_str()) != 0) {
+    if (!failed() && !temporaryName_.empty()) {
+        if (::renameat(folderFd_, temporaryName_.c_str(), folderFd_, finalName_.c_str()) != 0) {
             failWithSystemError(errno);
         } else {
-            keepOnSignal(temporaryPath_.c_str());
+            keepOnSignal(folderFd_, temporaryName_.c_str());
         }
     }
     if (failed()) {
@@ -179,10 +186,10 @@ bool OutputFile::commit() {
 }
 
 void OutputFile::removeTemporary() {
-    if (temporaryPath_.empty()) return;
-    ::unlink(temporaryPath_.c_str());
-    keepOnSignal(temporaryPath_.c_str());  // after the unlink: a signal in between finds nothing to remove
-    temporaryPath_.clear();
+    if (temporaryName_.empty()) return;
+    ::unlinkat(folderFd_, temporaryName_.c_str(), 0);
+    keepOnSignal(folderFd_, temporaryName_.c_str());  // after the unlink: a signal in between finds nothing to remove
+    temporaryName_.clear();
 }
 
 }  // namespace recorder

@@ -4,7 +4,9 @@
 // written and closed; until then a file already at the target is untouched, and on failure only the temporary file
 // is removed. A target that is a symbolic link is written through: the temporary file lies beside the file the link
 // leads to (or would lead to), so the link stays and its file is replaced, as writing to the link's name in a shell
-// would do. A target that exists and is not a regular file (a terminal, a pipe, /dev/null) is written directly.
+// would do. A target that exists and is not a regular file (a terminal, a pipe, /dev/null) is written directly. A
+// regular file that the user may not write is refused ("Permission denied") and left as it is, as a shell's `>`
+// would refuse it.
 #pragma once
 
 #include <cstdint>
@@ -48,8 +50,12 @@ private:
 
     std::string description_;
     std::string path_;
-    std::string finalPath_;      // the file that ends up with the bytes: the path, or where its link leads
-    std::string temporaryPath_;  // empty when writing directly
+    std::string finalPath_;  // the file that ends up with the bytes: the path, or where its link leads
+    // The temporary file and the final one by their names in the final file's folder, held open: a path as long as
+    // the system takes for the target works for the temporary file too.
+    int folderFd_ = -1;
+    std::string finalName_;
+    std::string temporaryName_;  // empty when writing directly
     int fd_ = -1;
     std::unique_ptr<Buffer> buffer_;
     std::unique_ptr<std::ostream> stream_;

@@ -11,6 +11,7 @@
 #include "tools/wormsim/key_script.h"
 #include "tools/wormsim/recorded_programs.h"
 #include "tools/wormsim/run_outputs.h"
+#include "tools/wormsim/trace_format.h"
 #include "tools/wormsim/tracing_console.h"
 
 namespace recorder {
@@ -26,18 +27,22 @@ int runRecorder(int argc, const char* const* argv) {
     settings.untilUnits = options.untilUnits;
     settings.readCostUnits = options.readCostUnits.value_or(build.defaultReadCostUnits);
     settings.countCostUnits = options.countCostUnits.value_or(build.defaultCountCostUnits);
+    // The key script is read as the run comes to its keys; a bad line on the way ends the run, and no output is
+    // committed.
+    std::optional<KeyScriptReader> script;
     if (!options.keysPath.empty()) {
-        KeyScriptRead script = readKeyScript(options.keysPath);
-        if (!script.error.empty()) {
-            std::cerr << "wormsim: " << script.error << '\n';
-            return script.status;
+        script.emplace(options.keysPath);
+        if (const auto refused = script->open()) {
+            std::cerr << "wormsim: " << escapeUnprintable(refused->error) << '\n';
+            return refused->status;
         }
-        settings.keys = std::move(script.keys);
+        settings.keySource = [&script] { return script->next(); };
     }
 
     RunOutputs outputs(options);
+    // The messages name the files as given: escaped, so that a name's bytes never reach a terminal as they are.
     if (!outputs.open()) {
-        for (const auto& error : outputs.errors()) std::cerr << "wormsim: " << error << '\n';
+        for (const auto& error : outputs.errors()) std::cerr << "wormsim: " << escapeUnprintable(error) << '\n';
         return 1;
     }
     std::ostream& trace = outputs.trace();
@@ -63,6 +68,9 @@ int runRecorder(int argc, const char* const* argv) {
         exitStatus = program::runToExitStatus(services, build.edition);
     } catch (const platform::virt::VirtualTimeLimitReached&) {
         reachedTimeLimit = true;
+    } catch (const KeyScriptRefused& refused) {
+        std::cerr << "wormsim: " << escapeUnprintable(refused.error) << '\n';
+        return refused.status;  // the outputs' temporary files go with them
     }
     if (traced) {
         traced->flush();
@@ -73,7 +81,7 @@ int runRecorder(int argc, const char* const* argv) {
     }
 
     if (!outputs.finish(machine.nowUnits(), machine.pixels())) {
-        for (const auto& error : outputs.errors()) std::cerr << "wormsim: " << error << '\n';
+        for (const auto& error : outputs.errors()) std::cerr << "wormsim: " << escapeUnprintable(error) << '\n';
         return 1;
     }
     return exitStatus;

@@ -2,20 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
-#include <optional>
 
 namespace recorder {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::optional<struct stat> statusOf(const std::string& path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
-    return status;
-}
 
 std::string normalised(const std::string& path) {
     std::error_code error;
@@ -39,12 +33,28 @@ std::string whereLinksLead(const std::string& path) {
     return at.string();
 }
 
+std::optional<FileIdentity> identityOf(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0) {
+        if (!S_ISREG(status.st_mode)) return std::nullopt;
+        return FileIdentity{FileIdentity::Kind::existingFile, status.st_dev, status.st_ino, {}};
+    }
+    if (errno != ENOENT) return FileIdentity{FileIdentity::Kind::newFileAtPath, 0, 0, normalised(path)};
+    // Not there yet: the folder it would be made in, whatever the path to it (links, "..", a bind mount), and the
+    // name in it.
+    const fs::path target = whereLinksLead(path);
+    const std::string name = target.filename().string();
+    if (!name.empty() && name != "." && name != "..") {
+        const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
+        if (::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+            return FileIdentity{FileIdentity::Kind::newFileInFolder, status.st_dev, status.st_ino, name};
+    }
+    return FileIdentity{FileIdentity::Kind::newFileAtPath, 0, 0, normalised(path)};
+}
+
 bool namesSameFile(const std::string& first, const std::string& second) {
-    const auto a = statusOf(first);
-    const auto b = statusOf(second);
-    if (a && b) return S_ISREG(a->st_mode) && a->st_dev == b->st_dev && a->st_ino == b->st_ino;
-    if (a || b) return false;  // one file exists and the other does not
-    return normalised(first) == normalised(second);
+    const auto a = identityOf(first);
+    return a && a == identityOf(second);
 }
 
 }  // namespace recorder

@@ -22,12 +22,13 @@ void appendShortestForm(std::string& text, Real value) {
 void appendReal(std::string& text, float value) { appendShortestForm(text, value); }
 void appendReal(std::string& text, double value) { appendShortestForm(text, value); }
 
-std::string quoteBytes(std::string_view bytes) {
+namespace {
+
+void appendEscaped(std::string& text, std::string_view bytes, bool quoting) {
     static constexpr char kHex[] = "0123456789abcdef";
-    std::string text = "\"";
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte == '"' || byte == '\\') {
+        if (quoting && (byte == '"' || byte == '\\')) {
             text += '\\';
             text += c;
         } else if (byte >= 0x20 && byte <= 0x7E) {
@@ -38,8 +39,22 @@ std::string quoteBytes(std::string_view bytes) {
             text += kHex[byte & 0x0F];
         }
     }
+}
+
+}  // namespace
+
+std::string quoteBytes(std::string_view bytes) {
+    std::string text = "\"";
+    appendEscaped(text, bytes, true);
     text += '"';
     return text;
+}
+
+std::string escapeUnprintable(std::string_view text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    appendEscaped(escaped, text, false);
+    return escaped;
 }
 
 }  // namespace recorder

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tools/wormsim/key_script.h"
+#include "tools/wormsim/trace_format.h"
 
 namespace {
 
@@ -65,8 +66,16 @@ TEST(KeyScript, ALineIsAtMostTheLimitAndItsQuoteShowsOnlyItsStartInPrintableByte
     for (const Case& c : {Case{"1 \x1b[2J", "line 1: a byte outside 0x20 to 0x7E (\"1 \\x1b[2J\")"},
                           Case{std::string("1\0 a", 4), "line 1: a byte outside 0x20 to 0x7E (\"1\\x00 a\")"},
                           Case{"1\tRight", "line 1: a byte outside 0x20 to 0x7E (\"1\\x09Right\")"},
-                          Case{"1 \"Sideways\\", "line 1: key name \"\"Sideways\\\": unknown key \"\"Sideways\\\""}}) {
+                          Case{"1 \"Sideways\\", "line 1: key name: unknown key ("}}) {
         EXPECT_EQ(parseKeyScript(c.line + "\n").error.substr(0, std::string(c.error).size()), c.error) << c.line;
+    }
+    // A bad key name is quoted once, as the start of its line: at most 40 bytes of it, in the trace's quoting.
+    for (const std::string& line : {std::string("1 \"Sideways\\"), "1 " + std::string(250, 'q')}) {
+        const std::string error = parseKeyScript(line + "\n").error;
+        const std::string quote = recorder::quoteBytes(line.substr(0, 40)) + (line.size() > 40 ? "..." : "");
+        EXPECT_TRUE(error.ends_with(" (" + quote + ")")) << error;
+        const std::string reason = error.substr(0, error.size() - quote.size() - 3);
+        EXPECT_EQ(reason.find(line.substr(2, 8)), std::string::npos) << "quoted more than once: " << error;
     }
 }
 
@@ -76,13 +85,31 @@ TEST(KeyScript, AFileIsReadInBlocksWithTheSameResultAsTheWholeText) {
     for (int i = 0; i < 20000; ++i) text += std::to_string(i / 10) + "." + std::to_string(i % 10) + " Right\n";
     const auto path = std::filesystem::temp_directory_path() / ("key_script_test_" + std::to_string(::getpid()));
     std::ofstream(path) << text;
-    const auto read = recorder::readKeyScript(path.string());
-    std::filesystem::remove(path);
-    ASSERT_EQ(read.error, "");
+    recorder::KeyScriptReader reader(path.string());
+    ASSERT_FALSE(reader.open().has_value());
+    std::vector<platform::virt::ScriptedKey> read;
+    while (const auto key = reader.next()) read.push_back(*key);
     const auto parsed = parseKeyScript(text);
-    ASSERT_EQ(read.keys.size(), 20000u);
-    ASSERT_EQ(parsed.keys.size(), read.keys.size());
-    for (std::size_t i = 0; i < read.keys.size(); ++i) EXPECT_EQ(read.keys[i].atUnits, parsed.keys[i].atUnits) << i;
+    ASSERT_EQ(read.size(), 20000u);
+    ASSERT_EQ(parsed.keys.size(), read.size());
+    for (std::size_t i = 0; i < read.size(); ++i) EXPECT_EQ(read[i].atUnits, parsed.keys[i].atUnits) << i;
+
+    // A bad line far into the script: the keys before it come, then the refusal that names its line.
+    std::ofstream(path) << text << "3000 Sideways\n";
+    recorder::KeyScriptReader bad(path.string());
+    ASSERT_FALSE(bad.open().has_value());
+    std::size_t taken = 0;
+    try {
+        while (bad.next()) ++taken;
+        ADD_FAILURE() << "the bad line was not refused";
+    } catch (const recorder::KeyScriptRefused& refused) {
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_EQ(refused.error.rfind(path.string() + ": line 20001: key name: unknown key", 0), 0u) << refused.error;
+    }
+    std::filesystem::remove(path);
+    // Keys of the blocks before the bad line's have come; the bad line's own block is refused whole.
+    EXPECT_LT(taken, 20000u);
+    EXPECT_GT(taken, 10000u);
 }
 
 }  // namespace

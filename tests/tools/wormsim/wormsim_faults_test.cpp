@@ -2,8 +2,12 @@
 // a full disk, a memory limit, costs that would carry the run past its end, answers that cannot be written.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -122,6 +126,25 @@ TEST_F(Wormsim, TheSoundGoesToTheFileAsTheRunGoesWithinAMemoryLimit) {
             "ulimit -v 60000; ");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(fs::file_size(path("long.wav")), wavBytesForSeconds(1200));
+}
+
+TEST_F(Wormsim, TheKeyScriptIsReadAsTheRunGoesWithinAMemoryLimit) {
+    if (!kAddressSpaceLimitWorks) GTEST_SKIP() << "an address-space limit does not work under a sanitizer";
+    // 80 MB of keys from a pipe, all due at once: far more than 200 MB of address space would hold as a list.
+    const CommandResult many = run("--program worm --until 5 --keys /dev/stdin --trace " + path("t"),
+                                   "ulimit -v 200000; yes '0 x' | head -n 20000000 | ");
+    EXPECT_EQ(many.status, 0) << many.err;
+    EXPECT_TRUE(readFile(path("t")).ends_with(" until\n"));
+    // A pipe that never ends, its keys after the end of the run: the first of them ends the reading.
+    const CommandResult endless = run("--program worm --until 5 --keys /dev/stdin --trace " + path("t"),
+                                      "ulimit -v 200000; yes '100 x' | timeout 120 ");
+    EXPECT_EQ(endless.status, 0) << endless.err;
+    // A bad line among the keys of the run is refused, and nothing is written.
+    std::ofstream(path("keys")) << "0.5 x\n3 Right\n4 Sideways\n";
+    const CommandResult bad = run("--program worm --until 5 --keys " + path("keys") + " --trace " + path("bad-trace"));
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.err.rfind("wormsim: " + path("keys") + ": line 3: key name: unknown key", 0), 0u) << bad.err;
+    EXPECT_FALSE(fs::exists(path("bad-trace")));
 }
 
 TEST_F(Wormsim, TheStreamedSoundIsTheToneLogRenderedWhole) {
@@ -251,6 +274,123 @@ TEST_F(Wormsim, OutputsThatAreOneFileAreRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(run("--program worm --until 1 --trace /dev/null --tones /dev/null --png /dev/null").status, 0);
 }
 
+TEST_F(Wormsim, EachOutputsPathIsExaminedOnceHoweverManyThereAre) {
+    ASSERT_EQ(std::system("command -v strace >/dev/null"), 0)
+        << "strace is not installed (scripts/install-packages --test)";
+    // The file examinations (stat and its kin) of a command line with N outputs, the last one naming the one before
+    // it again: refused before the run, after every path has been looked at.
+    const auto examinations = [this](int outputs) {
+        std::string arguments = "--program worm";
+        for (int i = 0; i < outputs; ++i)
+            arguments += " --png-at " + std::to_string(i + 1) + "=" + path("p" + std::to_string(i));
+        arguments += " --trace " + path("p" + std::to_string(outputs - 1));
+        // LeakSanitizer cannot work under ptrace: the sanitized build leaves it out here.
+        const CommandResult r = run(arguments,
+                                    "ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0 strace -f -qq -e "
+                                    "trace=%stat,%lstat,%fstat -o " +
+                                        path("calls") + " ");
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find("are the same file"), std::string::npos) << r.err;
+        return lines(readFile(path("calls"))).size();
+    };
+    const std::size_t few = examinations(10);
+    const std::size_t many = examinations(400);
+    // A handful for each path, not one for each pair of paths.
+    EXPECT_LE(many - few, 10u * 390) << few << " examinations for 10 outputs, " << many << " for 400";
+}
+
+TEST_F(Wormsim, TwoPathsThroughABindMountAreOneFileBeforeItExists) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a bind mount needs root";
+    fs::create_directories(path("real"));
+    fs::create_directories(path("view"));
+    if (::mount(path("real").c_str(), path("view").c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "cannot bind-mount a folder: " << std::strerror(errno);
+    const CommandResult r =
+        run("--program worm --until 2 --trace " + path("real/out") + " --tones " + path("view/out"));
+    ::umount(path("view").c_str());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("are the same file"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_empty(path("real")));
+    // Other names in the one folder are other files.
+    EXPECT_EQ(run("--program worm --until 2 --trace " + path("real/a") + " --tones " + path("real/b")).status, 0);
+}
+
+// Runs a shell command as an unprivileged user when the test runs as root (who may write any file), else as it is.
+std::string asUnprivilegedUser() {
+    return ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+}
+
+TEST_F(Wormsim, AWriteProtectedOutputIsRefusedAsAShellRefusesIt) {
+    fs::permissions(dir_, fs::perms::all);  // the folder is the user's to write in: only the file is protected
+    struct Case {
+        std::string option;
+        std::string description;
+    };
+    for (const Case& c : {Case{"--trace ", "the trace"}, Case{"--tones ", "the tone log"},
+                          Case{"--wav ", "the WAV file"}, Case{"--png ", "the PNG"}, Case{"--png-at 1=", "the PNG"}}) {
+        const std::string target = path("protected");
+        std::ofstream(target) << "reference";
+        fs::permissions(target, fs::perms(0444));
+        // The shell's own verdict first: the user may not write the file.
+        ASSERT_NE(std::system((asUnprivilegedUser() + "sh -c ': >" + target + "' 2>/dev/null").c_str()), 0);
+        const CommandResult r = run("--program worm --until 2 " + c.option + target, asUnprivilegedUser());
+        EXPECT_EQ(r.status, 1) << c.option;
+        EXPECT_EQ(r.err, "wormsim: cannot write " + c.description + " " + target + ": Permission denied\n");
+        EXPECT_EQ(readFile(target), "reference") << c.option;
+        EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms(0444));
+        EXPECT_EQ(namesIn(dir_), (std::set<std::string>{"err", "out", "protected"})) << c.option;
+        fs::remove(target);
+    }
+}
+
+TEST_F(Wormsim, TheBytesOfOptionsAndPathsReachMessagesEscaped) {
+    struct Case {
+        std::string arguments;  // in the shell's syntax; printf writes the raw bytes
+        std::string expected;   // in the first line of the message
+    };
+    const std::vector<Case> cases{
+        {"\"$(printf -- '--\\033[2Jx')\"", "--\\x1b[2Jx needs a value"},
+        {"--program \"$(printf 'w\\033]0;t\\007')\"", "not w\\x1b]0;t\\x07"},
+        {"--program worm --trace \"$(printf '" + path("missing") + "/a\\nb')\"",
+         "cannot write the trace " + path("missing") + "/a\\x0ab: No such file or directory"},
+        {"--program worm --keys \"$(printf '" + path("no-keys") + "\\r\\033')\"",
+         "cannot read the key script " + path("no-keys") + "\\x0d\\x1b: No such file or directory"},
+        {"--program worm --png \"$(printf '" + path("s") + "\\351')\" --trace \"$(printf '" + path("s") + "\\351')\"",
+         "s\\xe9 are the same file"},
+    };
+    for (const Case& c : cases) {
+        const CommandResult r = run(c.arguments);
+        EXPECT_NE(r.status, 0) << c.arguments;
+        EXPECT_NE(lines(r.err).at(0).find(c.expected), std::string::npos) << c.arguments << "\n" << r.err;
+        for (const char byte : r.err) {
+            const auto value = static_cast<unsigned char>(byte);
+            EXPECT_TRUE((value >= 0x20 && value <= 0x7E) || value == '\n')
+                << "byte " << unsigned{value} << " in " << r.err;
+        }
+    }
+}
+
+TEST_F(Wormsim, AnOutputPathAsLongAsAShellTakesIsWritten) {
+    // Folders down to a path of 4080 bytes that ends in a short name: the longest path the system takes is 4095.
+    constexpr std::size_t kPathBytes = 4080;
+    const std::string name = "trace-of-a-long-path";
+    std::string folder = dir_.string();
+    while (folder.size() < kPathBytes - 1 - name.size()) {
+        const std::size_t left = kPathBytes - 1 - name.size() - folder.size();
+        folder += "/" + std::string(std::min<std::size_t>(250, left - 1), 'd');
+        fs::create_directory(folder);
+    }
+    const std::string target = folder + "/" + name;
+    ASSERT_EQ(target.size(), kPathBytes);
+    // A shell writes it.
+    ASSERT_EQ(std::system(("sh -c ': >" + target + "'").c_str()), 0);
+    fs::remove(target);
+    const CommandResult r = run("--program worm --until 2 --trace " + target);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(target).rfind("0 setScreenMode 12\n", 0), 0u);
+    EXPECT_EQ(namesIn(folder), std::set<std::string>{name});
+}
+
 TEST_F(Wormsim, AnOutputNamedByALinkReplacesTheFileTheLinkLeadsTo) {
     std::ofstream(path("file")) << "old";
     fs::permissions(path("file"), fs::perms(0640));
@@ -276,21 +416,66 @@ TEST_F(Wormsim, ASpecialFileIsWrittenDirectly) {
     EXPECT_TRUE(S_ISCHR(status.st_mode));
 }
 
+// Starts the recorder in `folder` with every signal at its default action and none blocked, as a terminal starts a
+// command (a shell's background job would ignore SIGINT and SIGQUIT); gives its process id.
+pid_t startWormsim(const fs::path& folder, const std::vector<std::string>& arguments) {
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int signal = 1; signal < NSIG; ++signal) ::signal(signal, SIG_DFL);
+    const rlimit noCore{0, 0};  // a core dump would be a file left in the folder too
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    const int devNull = ::open("/dev/null", O_WRONLY);
+    ::dup2(devNull, STDERR_FILENO);
+    if (::chdir(folder.c_str()) != 0) ::_exit(126);
+    std::vector<char*> argv{const_cast<char*>(WORMSIM_PATH)};
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    ::execv(WORMSIM_PATH, argv.data());
+    ::_exit(127);
+}
+
 TEST_F(Wormsim, ARunEndedByASignalLeavesNoPartialFile) {
     fs::create_directories(path("outputs"));
     std::ofstream(path("outputs/trace")) << "old";
-    for (const char* signal : {"TERM", "INT", "HUP"}) {
+    // Every signal that ends a process and can be caught: the terminal's, kill's, the timers' and the limits'.
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGPIPE, SIGVTALRM,
+                             SIGPROF, SIGABRT, SIGRTMIN}) {
         // The run is far longer than the test: the signal comes while the trace's temporary file is being written.
-        // The shell starts a background command with SIGINT ignored; timeout, which passes the signal on, does not.
-        const std::string command = "cd " + path("outputs") + " && { timeout -s KILL 60 " + WORMSIM_PATH +
-                                    " --program worm --until 100000 --trace trace --tones tones 2>/dev/null & pid=$!; "
-                                    "for i in $(seq 500); do ls -A | grep -q wormsim- && break; sleep 0.02; done; "
-                                    "kill -" +
-                                    signal + " $pid; wait $pid; echo $? >" + path("status") + "; }";
-        ASSERT_EQ(std::system(command.c_str()), 0) << signal;
-        EXPECT_GT(std::stoi(readFile(path("status"))), 128) << signal;  // ended by the signal, as before
-        EXPECT_EQ(namesIn(path("outputs")), std::set<std::string>{"trace"}) << signal;
-        EXPECT_EQ(readFile(path("outputs/trace")), "old") << signal;
+        const pid_t pid = startWormsim(
+            path("outputs"), {"--program", "worm", "--until", "100000", "--trace", "trace", "--tones", "tones"});
+        ASSERT_GT(pid, 0);
+        bool writing = false;
+        for (int i = 0; i < 1000 && !writing; ++i) {
+            for (const std::string& name : namesIn(path("outputs")))
+                writing |= name.find(".wormsim-") != std::string::npos;
+            if (!writing) ::usleep(10000);
+        }
+        EXPECT_TRUE(writing) << "no temporary file came, signal " << signal;
+        ::kill(pid, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        // Ended by the signal itself, as before, and nothing left but the old file.
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "signal " << signal << ", status " << status;
+        EXPECT_EQ(namesIn(path("outputs")), std::set<std::string>{"trace"}) << "signal " << signal;
+        EXPECT_EQ(readFile(path("outputs/trace")), "old") << "signal " << signal;
+    }
+}
+
+TEST_F(Wormsim, AFileSizeLimitIsAWriteErrorThatLeavesNothingBehind) {
+    fs::create_directories(path("outputs"));
+    std::ofstream(path("outputs/trace")) << "old";
+    // A trace of many minutes is far beyond 1000 blocks of 1024 bytes.
+    for (const char* target : {"trace", "new-trace"}) {
+        const CommandResult r =
+            run("--program worm --until 600 --trace " + path(std::string("outputs/") + target), "ulimit -f 1000; ");
+        EXPECT_EQ(r.status, 1) << target;
+        EXPECT_EQ(r.err,
+                  "wormsim: cannot write the trace " + path(std::string("outputs/") + target) + ": File too large\n");
+        EXPECT_EQ(namesIn(path("outputs")), std::set<std::string>{"trace"}) << target;
+        EXPECT_EQ(readFile(path("outputs/trace")), "old");
     }
 }
 
