@@ -437,6 +437,34 @@ pid_t startWormsim(const fs::path& folder, const std::vector<std::string>& argum
     ::_exit(127);
 }
 
+// Kills and reaps a child that is still there when the scope ends (an assertion that returned early).
+struct ChildReaper {
+    explicit ChildReaper(pid_t child) : pid(child) {}
+    ChildReaper(const ChildReaper&) = delete;
+    ChildReaper& operator=(const ChildReaper&) = delete;
+    ~ChildReaper() {
+        if (::waitpid(pid, nullptr, WNOHANG) == 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    pid_t pid;
+};
+
+// Waits up to 20 s for the child to end; a child that outlives that is killed, so that a run of
+// --until 100000 that ignored its signal does not go on writing for hours after the test has failed.
+bool waitForEnd(pid_t pid, int& status) {
+    for (int i = 0; i < 2000; ++i) {
+        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+        if (ended == pid) return true;
+        if (ended < 0) return false;
+        ::usleep(10000);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return false;
+}
+
 TEST_F(Wormsim, ARunEndedByASignalLeavesNoPartialFile) {
     fs::create_directories(path("outputs"));
     std::ofstream(path("outputs/trace")) << "old";
@@ -447,6 +475,8 @@ TEST_F(Wormsim, ARunEndedByASignalLeavesNoPartialFile) {
         const pid_t pid = startWormsim(
             path("outputs"), {"--program", "worm", "--until", "100000", "--trace", "trace", "--tones", "tones"});
         ASSERT_GT(pid, 0);
+        // Whatever happens below, the child does not outlive this round.
+        const ChildReaper reaper{pid};
         bool writing = false;
         for (int i = 0; i < 1000 && !writing; ++i) {
             for (const std::string& name : namesIn(path("outputs")))
@@ -456,7 +486,7 @@ TEST_F(Wormsim, ARunEndedByASignalLeavesNoPartialFile) {
         EXPECT_TRUE(writing) << "no temporary file came, signal " << signal;
         ::kill(pid, signal);
         int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(waitForEnd(pid, status)) << "still running 20 s after signal " << signal;
         // Ended by the signal itself, as before, and nothing left but the old file.
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "signal " << signal << ", status " << status;
         EXPECT_EQ(namesIn(path("outputs")), std::set<std::string>{"trace"}) << "signal " << signal;
