@@ -12,12 +12,13 @@ RunOutputs::RunOutputs(const Options& options) : options_(options) {
     if (!options_.tonesPath.empty()) tones_ = std::make_unique<OutputFile>("the tone log", options_.tonesPath);
     if (!options_.wavPath.empty()) wavFile_ = std::make_unique<OutputFile>("the WAV file", options_.wavPath);
     if (!options_.gifPath.empty()) gifFile_ = std::make_unique<OutputFile>("the GIF", options_.gifPath);
+    if (!options_.videoPath.empty()) videoFile_ = std::make_unique<OutputFile>("the video", options_.videoPath);
 }
 
 RunOutputs::~RunOutputs() = default;
 
 bool RunOutputs::open() {
-    for (auto* file : {trace_.get(), tones_.get(), wavFile_.get(), gifFile_.get()}) {
+    for (auto* file : {trace_.get(), tones_.get(), wavFile_.get(), gifFile_.get(), videoFile_.get()}) {
         if (file != nullptr && !file->open()) errors_.push_back(file->error());
     }
     if (!errors_.empty()) return false;
@@ -25,6 +26,12 @@ bool RunOutputs::open() {
     if (gifFile_ != nullptr) {
         gif_ = std::make_unique<GifRecording>(*gifFile_, options_.scale.value_or(1),
                                               options_.framesPerSecond.value_or(kDefaultGifFramesPerSecond));
+    }
+    if (videoFile_ != nullptr) {
+        // readCommandLine has checked that the name is of a container.
+        video_ = std::make_unique<VideoRecording>(*videoFile_, *videoContainerOf(options_.videoPath),
+                                                  options_.scale.value_or(kDefaultVideoScale),
+                                                  options_.framesPerSecond.value_or(kDefaultVideoFramesPerSecond));
     }
     return true;
 }
@@ -34,6 +41,7 @@ std::ostream& RunOutputs::trace() { return trace_ != nullptr ? trace_->stream() 
 void RunOutputs::addToneEvent(const platform::virt::ToneEvent& event) {
     if (tones_ != nullptr) writeToneLogLine(tones_->stream(), event);
     if (wav_ != nullptr) wav_->add(event);
+    if (video_ != nullptr) video_->addToneEvent(event);
 }
 
 std::uint64_t RunOutputs::atCallStart(std::uint64_t nowUnits, const platform::IndexedPixels& pixels) {
@@ -51,6 +59,10 @@ std::uint64_t RunOutputs::atCallStart(std::uint64_t nowUnits, const platform::In
         gif_->atCallStart(nowUnits, pixels);
         nextUnits = std::min(nextUnits, gif_->nextFrameUnits());
     }
+    if (video_ != nullptr) {
+        video_->atCallStart(nowUnits, pixels);
+        nextUnits = std::min(nextUnits, video_->nextFrameUnits());
+    }
     return nextUnits;
 }
 
@@ -63,9 +75,11 @@ bool RunOutputs::finish(std::uint64_t endUnits, const platform::IndexedPixels& p
     if (!options_.pngPath.empty()) writePng(options_.pngPath, pixels);
     if (wav_ != nullptr) wav_->finish(endUnits);
     if (gif_ != nullptr) gif_->finish(endUnits, pixels);
+    if (video_ != nullptr) video_->finish(endUnits, pixels);
     commit(tones_);
     commit(wavFile_);
     commit(gifFile_);
+    commit(videoFile_);
     commit(trace_);
     return errors_.empty();
 }

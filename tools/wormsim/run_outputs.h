@@ -14,6 +14,7 @@
 #include "tools/wormsim/command_line.h"
 #include "tools/wormsim/gif_recording.h"
 #include "tools/wormsim/output_file.h"
+#include "tools/wormsim/video_recording.h"
 #include "tools/wormsim/wav_recording.h"
 
 namespace recorder {
@@ -29,9 +30,9 @@ public:
     [[nodiscard]] bool tracing() const { return trace_ != nullptr; }
     // The trace, or a stream that drops everything when there is none.
     [[nodiscard]] std::ostream& trace();
-    [[nodiscard]] bool recordsTones() const { return tones_ != nullptr || wav_ != nullptr; }
+    [[nodiscard]] bool recordsTones() const { return tones_ != nullptr || wav_ != nullptr || video_ != nullptr; }
     void addToneEvent(const platform::virt::ToneEvent& event);
-    [[nodiscard]] bool takesTimedScreenshots() const { return !options_.timedPngs.empty() || gif_ != nullptr; }
+    [[nodiscard]] bool takesTimedScreenshots() const { return !options_.timedPngs.empty() || gif_ || video_; }
     // Takes the timed screenshots and the clips' frames that are due at a call starting at `nowUnits`; gives the time of the next one
     // (platform::virt::kNoLimit when none is left), until which nothing is due.
     std::uint64_t atCallStart(std::uint64_t nowUnits, const platform::IndexedPixels& pixels);
@@ -52,6 +53,8 @@ private:
     std::unique_ptr<WavRecording> wav_;
     std::unique_ptr<OutputFile> gifFile_;
     std::unique_ptr<GifRecording> gif_;
+    std::unique_ptr<OutputFile> videoFile_;
+    std::unique_ptr<VideoRecording> video_;
     std::ostream noTrace_{nullptr};
     std::vector<std::string> errors_;
 };

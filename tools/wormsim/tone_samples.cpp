@@ -23,6 +23,12 @@ void ToneSamples::add(const platform::virt::ToneEvent& event) {
     held_.push_back(event);
 }
 
+void ToneSamples::renderUntil(std::uint64_t units) {
+    const std::uint64_t sample = platform::toneSamplePosition(units);
+    if (!held_.empty() && sample > heldSample_) applyHeldChanges();
+    renderTo(sample);
+}
+
 void ToneSamples::finish(std::uint64_t endUnits) {
     const std::uint64_t sampleCount = platform::toneSamplePosition(endUnits);
     if (!held_.empty() && heldSample_ < sampleCount) applyHeldChanges();

@@ -22,6 +22,8 @@ public:
 
     // The next change of the tone output, in time order: the samples before it are rendered.
     void add(const platform::virt::ToneEvent& event);
+    // Renders the sound up to `units`, before which no change is to come.
+    void renderUntil(std::uint64_t units);
     // Renders the sound up to the end of the run.
     void finish(std::uint64_t endUnits);
     // The samples handed to the sink so far.
