@@ -2,7 +2,6 @@
 // screenshots, its sound's pitch against the tone log.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -213,12 +212,12 @@ constexpr bool kPlainBuild = !(__has_feature(address_sanitizer) || __has_feature
 constexpr bool kPlainBuild = true;
 #endif
 
-// The largest resident set of a run of the recorder, in KiB.
+// The largest resident set of a run of the recorder, in KiB: its VmHWM, read while it runs (the kernel's figure
+// for a waited-for child would count this process's pages, which the child had before its exec).
 long largestResidentKib(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    std::string program = WORMSIM_PATH;
-    argv.push_back(program.data());
     std::vector<std::string> copies = arguments;
+    std::string program = WORMSIM_PATH;
+    std::vector<char*> argv{program.data()};
     for (std::string& argument : copies) argv.push_back(argument.data());
     argv.push_back(nullptr);
     const pid_t child = ::fork();
@@ -226,11 +225,17 @@ long largestResidentKib(const std::vector<std::string>& arguments) {
         ::execv(WORMSIM_PATH, argv.data());
         ::_exit(127);
     }
+    if (child < 0) return -1;
+    long largest = 0;
     int status = 0;
-    rusage usage{};
-    if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return usage.ru_maxrss;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        std::ifstream in("/proc/" + std::to_string(child) + "/status");
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("VmHWM:", 0) == 0) largest = std::max(largest, std::stol(line.substr(6)));
+        }
+        ::usleep(5000);
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? largest : -1;
 }
 
 TEST_F(Wormsim, AVideoTakesNoMoreMemoryForALongerRun) {
