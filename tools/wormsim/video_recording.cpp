@@ -10,6 +10,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -124,6 +126,16 @@ void VideoRecording::start(const VideoContainer& container, unsigned framesPerSe
     if (c.io == nullptr) {
         av_free(buffer);
         return fail("cannot set up the output", AVERROR(ENOMEM));
+    }
+    struct stat target {};
+    if (::stat(file_.path().c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
+        // A pipe or a device takes the bytes in order only. Matroska can be written so; MP4 cannot.
+        if (std::strcmp(container.muxer, "mp4") == 0) {
+            file_.fail("an MP4 file is finished by seeking back, which a pipe or a device cannot do");
+            failed_ = true;
+            return;
+        }
+        c.io->seekable = 0;
     }
     c.format->pb = c.io;
     c.format->flags |= AVFMT_FLAG_CUSTOM_IO | AVFMT_FLAG_BITEXACT;  // no version or time in the file: same bytes

@@ -213,6 +213,15 @@ TEST_F(Wormsim, BadClipOptionsAreUsageErrorsAndFailedWritesSayWhy) {
         for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir_)) ++now;
         EXPECT_EQ(now, entries) << arguments;
     }
+    const auto help = lines(run("--help").out);
+    for (const char* option : {"--gif FILE ", "--video FILE ", "--frame-rate N ", "--scale K "}) {
+        EXPECT_EQ(std::count_if(help.begin(), help.end(),
+                                [&](const std::string& line) {
+                                    return line.rfind(std::string("  ") + option, 0) == 0 && line.size() <= 120;
+                                }),
+                  1)
+            << option;
+    }
     const CommandResult full = run("--program worm --until 1 --gif /dev/full");
     EXPECT_EQ(full.status, 1);
     EXPECT_EQ(full.err, "wormsim: cannot write the GIF /dev/full: No space left on device\n");

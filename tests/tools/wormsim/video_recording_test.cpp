@@ -194,10 +194,24 @@ TEST_F(Wormsim, EachContainerGetsItsCodecsAndTheOptionsTheirRateAndScale) {
 }
 
 TEST_F(Wormsim, AVideoThatCannotBeWrittenIsStatusOneWithTheReason) {
-    fs::create_symlink("/dev/full", path("full.mp4"));
-    const CommandResult full = run("--program worm --until 2 --video " + path("full.mp4"));
+    fs::create_symlink("/dev/full", path("full.mkv"));
+    const CommandResult full = run("--program worm --until 2 --video " + path("full.mkv"));
     EXPECT_EQ(full.status, 1);
-    EXPECT_EQ(full.err, "wormsim: cannot write the video " + path("full.mp4") + ": No space left on device\n");
+    EXPECT_EQ(full.err, "wormsim: cannot write the video " + path("full.mkv") + ": No space left on device\n");
+    // Matroska goes into a pipe as it is made; MP4, which seeks back at its end, is refused.
+    const CommandResult piped = run("--program worm --until 2 --video " + path("pipe.webm"),
+                                    "mkfifo " + path("pipe.webm") + " " + path("pipe.mp4") + " && { cat " +
+                                        path("pipe.webm") + " >" + path("piped.webm") + " & } && ");
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    ::sleep(1);  // cat's end of the pipe
+    const VideoRead video = readVideo(path("piped.webm"), {});
+    EXPECT_EQ(video.error, "");
+    EXPECT_EQ(video.frameSeconds.size(), 120u);
+    const CommandResult mp4 = run("--program worm --until 2 --video " + path("pipe.mp4"),
+                                  "{ cat " + path("pipe.mp4") + " >/dev/null & } && ");
+    EXPECT_EQ(mp4.status, 1);
+    EXPECT_EQ(mp4.err, "wormsim: cannot write the video " + path("pipe.mp4") +
+                           ": an MP4 file is finished by seeking back, which a pipe or a device cannot do\n");
     const CommandResult missing = run("--program worm --until 2 --video " + path("no/such/v.webm"));
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err,
