@@ -31,7 +31,7 @@ struct Options {
     std::string wavPath;
     std::string gifPath;
     std::string videoPath;
-    std::optional<int> scale;                // of every picture and clip; 1 for a picture or a GIF, 2 for a video
+    std::optional<int> scale;                 // of every picture and clip; 1 for a picture or a GIF, 2 for a video
     std::optional<unsigned> framesPerSecond;  // of the clips; 25 for a GIF, 60 for a video
     std::optional<std::uint64_t> readCostUnits;
     std::optional<std::uint64_t> countCostUnits;

@@ -165,8 +165,8 @@ void GifRecording::writeFrame(const Rectangle& area, std::uint16_t delayHundredt
     GifByteType extension[4];
     const std::size_t extensionBytes = EGifGCBToExtension(&control, extension);
     if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(extensionBytes), extension) == GIF_ERROR ||
-        EGifPutImageDesc(gif_, area.left * scale_, area.top * scale_, area.width * scale_, area.height * scale_,
-                         false, nullptr) == GIF_ERROR) {
+        EGifPutImageDesc(gif_, area.left * scale_, area.top * scale_, area.width * scale_, area.height * scale_, false,
+                         nullptr) == GIF_ERROR) {
         failWith(gif_->Error);
         return;
     }

@@ -101,8 +101,7 @@ struct VideoRecording::Codecs {
     }
 };
 
-VideoRecording::VideoRecording(OutputFile& file, const VideoContainer& container, int scale,
-                               unsigned framesPerSecond)
+VideoRecording::VideoRecording(OutputFile& file, const VideoContainer& container, int scale, unsigned framesPerSecond)
     : file_(file),
       scale_(scale),
       clock_(framesPerSecond),
@@ -237,8 +236,8 @@ void VideoRecording::start(const VideoContainer& container, unsigned framesPerSe
         const platform::Rgb& rgb = platform::kPalette[i];
         c.palette[i] = 0xFF000000u | std::uint32_t{rgb.red} << 16 | std::uint32_t{rgb.green} << 8 | rgb.blue;
     }
-    c.converter = sws_getContext(width, height, AV_PIX_FMT_PAL8, width, height, AV_PIX_FMT_YUV420P, SWS_POINT,
-                                 nullptr, nullptr, nullptr);
+    c.converter = sws_getContext(width, height, AV_PIX_FMT_PAL8, width, height, AV_PIX_FMT_YUV420P, SWS_POINT, nullptr,
+                                 nullptr, nullptr);
     if (c.converter == nullptr) return fail("cannot set up the colour conversion", AVERROR(ENOMEM));
     const int* bt601 = sws_getCoefficients(SWS_CS_ITU601);
     sws_setColorspaceDetails(c.converter, bt601, 1, bt601, 0, 0, 1 << 16, 1 << 16);
@@ -313,8 +312,7 @@ void VideoRecording::encodeFrame(const platform::IndexedPixels& pixels) {
     clock_.advance();
     if (!haveLastPixels_ || lastPixels_ != pixels) {
         // A screen that changed: scaled into the palette picture and converted. One that did not is sent again.
-        if (const int error = av_frame_make_writable(c.picture); error < 0)
-            return fail("cannot get a frame", error);
+        if (const int error = av_frame_make_writable(c.picture); error < 0) return fail("cannot get a frame", error);
         const auto scale = static_cast<std::size_t>(scale_);
         const std::size_t width = platform::kScreenWidth * scale;
         for (std::size_t y = 0; y < platform::kScreenHeight; ++y) {
@@ -329,8 +327,7 @@ void VideoRecording::encodeFrame(const platform::IndexedPixels& pixels) {
         const std::uint8_t* sourcePlanes[4] = {scaled_.data(), reinterpret_cast<const std::uint8_t*>(c.palette),
                                                nullptr, nullptr};
         const int sourceStrides[4] = {static_cast<int>(width), 0, 0, 0};
-        sws_scale(c.converter, sourcePlanes, sourceStrides, 0, c.picture->height, c.picture->data,
-                  c.picture->linesize);
+        sws_scale(c.converter, sourcePlanes, sourceStrides, 0, c.picture->height, c.picture->data, c.picture->linesize);
         lastPixels_ = pixels;
         haveLastPixels_ = true;
     }
@@ -364,7 +361,8 @@ void VideoRecording::encodeAudioFrame(std::size_t count) {
     }
     c.sound->pts = static_cast<std::int64_t>(audioSamples_);
     audioSamples_ += count;
-    if (const int error = avcodec_send_frame(c.audio, c.sound); error < 0) return fail("cannot encode the sound", error);
+    if (const int error = avcodec_send_frame(c.audio, c.sound); error < 0)
+        return fail("cannot encode the sound", error);
     writePackets(1);
 }
 

@@ -130,9 +130,9 @@ TEST_F(Wormsim, GifDelaysAddUpToTheRunsLengthAtAnyRate) {
     for (const Case& c : {Case{25, "", "3"}, Case{30, "0.1 x\n", "4.01"}, Case{7, "0.1 x\n2 Up\n", "3.33"},
                           Case{50, "0.1 x\n", "2.5"}, Case{12, "0.1 x\n3 Enter\n", "60"}}) {
         std::ofstream(path("keys")) << c.keys;
-        const CommandResult r = run("--program kevrin --keys " + path("keys") + " --until " + c.until +
-                                    " --frame-rate " + std::to_string(c.rate) + " --gif " + path("g.gif") +
-                                    " --trace " + path("t"));
+        const CommandResult r =
+            run("--program kevrin --keys " + path("keys") + " --until " + c.until + " --frame-rate " +
+                std::to_string(c.rate) + " --gif " + path("g.gif") + " --trace " + path("t"));
         ASSERT_EQ(r.status, 0) << r.err;
         const std::uint64_t endUnits = std::stoull(lines(readFile(path("t"))).back());
         const auto runHundredths =
@@ -169,14 +169,13 @@ TEST_F(Wormsim, AScreenThatStandsLongerThanAGifDelayHoldsIsKeptUpByFramesThatCha
 TEST_F(Wormsim, ScaleMakesEveryPictureAndClipLargerPixelForPixel) {
     std::ofstream(path("keys")) << "0.1 x\n2.5 Space\n";
     const std::string common = "--program worm --until 3 --keys " + path("keys");
-    ASSERT_EQ(run(common + " --png " + path("end1.png") + " --png-at 2=" + path("at1.png") + " --gif " +
-                  path("g1.gif"))
+    ASSERT_EQ(run(common + " --png " + path("end1.png") + " --png-at 2=" + path("at1.png") + " --gif " + path("g1.gif"))
                   .status,
               0);
     for (const int scale : {2, 3, 4}) {
         const std::string s = std::to_string(scale);
-        const CommandResult r = run(common + " --scale " + s + " --png " + path("end.png") + " --png-at 2=" +
-                                    path("at.png") + " --gif " + path("g.gif"));
+        const CommandResult r = run(common + " --scale " + s + " --png " + path("end.png") +
+                                    " --png-at 2=" + path("at.png") + " --gif " + path("g.gif"));
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(readPng(path("end.png")) == scaledUp(readPng(path("end1.png")), scale)) << scale;
         EXPECT_TRUE(readPng(path("at.png")) == scaledUp(readPng(path("at1.png")), scale)) << scale;
@@ -201,11 +200,11 @@ TEST_F(Wormsim, BadClipOptionsAreUsageErrorsAndFailedWritesSayWhy) {
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir_)) ++entries;
     for (const std::string& arguments : std::vector<std::string>{
              "--gif " + path("g.gif") + " --frame-rate 51", "--gif " + path("g.gif") + " --frame-rate 0",
-          "--video " + path("v.mp4") + " --frame-rate 121", "--gif " + path("g.gif") + " --frame-rate 2.5",
-          "--gif " + path("g.gif") + " --frame-rate=", "--scale 0", "--scale 5", "--scale x", "--scale -1",
-          "--video " + path("v.avi"), "--video " + path("v"), "--video " + path("mp4"),
-          "--gif " + path("s") + " --png " + path("s"), "--gif " + path("keys"),
-          "--video " + path("v.mp4") + " --gif " + path("v.mp4")}) {
+             "--video " + path("v.mp4") + " --frame-rate 121", "--gif " + path("g.gif") + " --frame-rate 2.5",
+             "--gif " + path("g.gif") + " --frame-rate=", "--scale 0", "--scale 5", "--scale x", "--scale -1",
+             "--video " + path("v.avi"), "--video " + path("v"), "--video " + path("mp4"),
+             "--gif " + path("s") + " --png " + path("s"), "--gif " + path("keys"),
+             "--video " + path("v.mp4") + " --gif " + path("v.mp4")}) {
         const CommandResult r = run("--program worm --until 1 --keys " + path("keys") + " " + arguments);
         EXPECT_EQ(r.status, 2) << arguments;
         EXPECT_NE(r.err.find("usage:"), std::string::npos) << arguments;

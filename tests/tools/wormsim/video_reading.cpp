@@ -96,10 +96,9 @@ VideoRead readVideo(const std::string& path, const std::set<int>& picturesWanted
                 if (picturesWanted.count(index) != 0) {
                     RgbPicture picture{d.frame->width, d.frame->height, {}};
                     picture.rgb.resize(picture.at(0, picture.height));
-                    d.toRgb = sws_getCachedContext(d.toRgb, d.frame->width, d.frame->height,
-                                                   static_cast<AVPixelFormat>(d.frame->format), d.frame->width,
-                                                   d.frame->height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr,
-                                                   nullptr);
+                    d.toRgb = sws_getCachedContext(
+                        d.toRgb, d.frame->width, d.frame->height, static_cast<AVPixelFormat>(d.frame->format),
+                        d.frame->width, d.frame->height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
                     std::uint8_t* planes[4] = {picture.rgb.data(), nullptr, nullptr, nullptr};
                     const int strides[4] = {picture.width * 3, 0, 0, 0};
                     sws_scale(d.toRgb, d.frame->data, d.frame->linesize, 0, d.frame->height, planes, strides);

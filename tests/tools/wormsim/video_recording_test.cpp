@@ -49,7 +49,8 @@ ColourDistance colourDistance(const RgbPicture& screenshot, const RgbPicture& fr
                 screenshot.rgb[at + 2] == background.blue)
                 continue;
             int largest = 0;
-            for (std::size_t c = 0; c < 3; ++c) largest = std::max(largest, std::abs(screenshot.rgb[at + c] - frame.rgb[at + c]));
+            for (std::size_t c = 0; c < 3; ++c)
+                largest = std::max(largest, std::abs(screenshot.rgb[at + c] - frame.rgb[at + c]));
             distances.push_back(largest);
         }
     }
@@ -99,10 +100,10 @@ std::vector<Note> notesOf(const std::string& toneLog) {
 TEST_F(Wormsim, AVideoHasItsFramesItsColoursAndTheTunesPitch) {
     std::ofstream(path("keys")) << kKeyScript;
     // Frames 330, 600 and 900 at 60 a second; the screenshots at the video's scale.
-    const CommandResult r = run("--program worm --until 20 --keys " + path("keys") + " --video " + path("v.mp4") +
-                                " --tones " + path("tones") + " --scale 2 --png-at 1.8=" + path("title.png") +
-                                " --png-at 5.5=" + path("a.png") + " --png-at 10=" + path("b.png") +
-                                " --png-at 15=" + path("c.png"));
+    const CommandResult r =
+        run("--program worm --until 20 --keys " + path("keys") + " --video " + path("v.mp4") + " --tones " +
+            path("tones") + " --scale 2 --png-at 1.8=" + path("title.png") + " --png-at 5.5=" + path("a.png") +
+            " --png-at 10=" + path("b.png") + " --png-at 15=" + path("c.png"));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     const VideoRead video = readVideo(path("v.mp4"), {108, 330, 600, 900});
@@ -163,9 +164,9 @@ TEST_F(Wormsim, EachContainerGetsItsCodecsAndTheOptionsTheirRateAndScale) {
                           Case{"v.MP4", "--frame-rate 24 --scale 1", "h264", "aac", 640, 24},
                           Case{"v.mkv", "--frame-rate 30 --scale 3", "h264", "aac", 1920, 30}}) {
         const std::string scale = std::to_string(c.width / 640);
-        const CommandResult r = run("--program kevrin --until 3 --keys " + path("keys") + " " + c.options +
-                                    " --video " + path(c.file) + " --png-at 2.5=" + path("at.png") + " --scale " +
-                                    scale);
+        const CommandResult r =
+            run("--program kevrin --until 3 --keys " + path("keys") + " " + c.options + " --video " + path(c.file) +
+                " --png-at 2.5=" + path("at.png") + " --scale " + scale);
         ASSERT_EQ(r.status, 0) << c.file << ": " << r.err;
         const int checked = c.framesPerSecond * 5 / 2;  // the frame at 2.5 s
         const VideoRead video = readVideo(path(c.file), {checked});
