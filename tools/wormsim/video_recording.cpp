@@ -1,15 +1,5 @@
 #include "tools/wormsim/video_recording.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/log.h>
-#include <libavutil/opt.h>
-#include <libswscale/swscale.h>
-}
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -18,6 +8,7 @@ extern "C" {
 
 #include "platform/palette.h"
 #include "platform/tone_synth.h"
+#include "tools/wormsim/ffmpeg_library.h"
 
 namespace recorder {
 
@@ -30,6 +21,7 @@ constexpr int kSampleRateHz = static_cast<int>(platform::kToneSampleRateHz);
 }  // namespace
 
 struct VideoRecording::Codecs {
+    const FfmpegLibrary* library = nullptr;
     OutputFile* file = nullptr;
     // Where the container writes next, and how far the file reaches: a container seeks back to finish a header.
     std::uint64_t position = 0;
@@ -51,16 +43,18 @@ struct VideoRecording::Codecs {
     bool headerWritten = false;
 
     ~Codecs() {
-        avcodec_free_context(&video);
-        avcodec_free_context(&audio);
-        av_frame_free(&picture);
-        av_frame_free(&sound);
-        av_packet_free(&packet);
-        sws_freeContext(converter);
+        if (library == nullptr) return;
+        const FfmpegLibrary& ff = *library;
+        ff.avcodec_free_context(&video);
+        ff.avcodec_free_context(&audio);
+        ff.av_frame_free(&picture);
+        ff.av_frame_free(&sound);
+        ff.av_packet_free(&packet);
+        ff.sws_freeContext(converter);
         if (format != nullptr) format->pb = nullptr;
-        avformat_free_context(format);
-        if (io != nullptr) av_freep(&io->buffer);
-        avio_context_free(&io);
+        ff.avformat_free_context(format);
+        if (io != nullptr) ff.av_freep(&io->buffer);
+        ff.avio_context_free(&io);
     }
 
     static int write(void* opaque, std::uint8_t* bytes, int count) {
@@ -111,19 +105,29 @@ VideoRecording::VideoRecording(OutputFile& file, const VideoContainer& container
 }
 
 void VideoRecording::start(const VideoContainer& container, unsigned framesPerSecond) {
-    av_log_set_level(AV_LOG_QUIET);  // a failure is reported as the recorder's own error
+    std::string missing;
+    ff_ = loadFfmpeg(missing);
+    if (ff_ == nullptr) {
+        file_.fail("a video needs FFmpeg's libraries: " + missing);
+        failed_ = true;
+        return;
+    }
+    const FfmpegLibrary& ff = *ff_;
+    ff.av_log_set_level(AV_LOG_QUIET);  // a failure is reported as the recorder's own error
     Codecs& c = *codecs_;
+    c.library = ff_;
     c.file = &file_;
     const int width = platform::kScreenWidth * scale_, height = platform::kScreenHeight * scale_;
     scaled_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
 
-    if (const int error = avformat_alloc_output_context2(&c.format, nullptr, container.muxer, nullptr); error < 0)
+    if (const int error = ff.avformat_alloc_output_context2(&c.format, nullptr, container.muxer, nullptr); error < 0)
         return fail("cannot set up the container", error);
-    auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
-    c.io = buffer == nullptr ? nullptr
-                             : avio_alloc_context(buffer, kIoBufferBytes, 1, &c, nullptr, Codecs::write, Codecs::seek);
+    auto* buffer = static_cast<unsigned char*>(ff.av_malloc(kIoBufferBytes));
+    c.io = buffer == nullptr
+               ? nullptr
+               : ff.avio_alloc_context(buffer, kIoBufferBytes, 1, &c, nullptr, Codecs::write, Codecs::seek);
     if (c.io == nullptr) {
-        av_free(buffer);
+        ff.av_free(buffer);
         return fail("cannot set up the output", AVERROR(ENOMEM));
     }
     struct stat target {};
@@ -140,13 +144,13 @@ void VideoRecording::start(const VideoContainer& container, unsigned framesPerSe
     c.format->flags |= AVFMT_FLAG_CUSTOM_IO | AVFMT_FLAG_BITEXACT;  // no version or time in the file: same bytes
 
     // The picture: H.264 or VP9 in yuv420p, BT.601 levels, which every player reads for this size.
-    const AVCodec* videoCodec = avcodec_find_encoder_by_name(container.videoEncoder);
+    const AVCodec* videoCodec = ff.avcodec_find_encoder_by_name(container.videoEncoder);
     if (videoCodec == nullptr) {
         file_.fail(std::string("this FFmpeg has no ") + container.videoEncoder + " encoder");
         failed_ = true;
         return;
     }
-    c.video = avcodec_alloc_context3(videoCodec);
+    c.video = ff.avcodec_alloc_context3(videoCodec);
     if (c.video == nullptr) return fail("cannot set up the video encoder", AVERROR(ENOMEM));
     c.video->width = width;
     c.video->height = height;
@@ -163,30 +167,30 @@ void VideoRecording::start(const VideoContainer& container, unsigned framesPerSe
     AVDictionary* videoOptions = nullptr;
     if (std::strcmp(container.videoEncoder, "libx264") == 0) {
         // A low constant quality keeps the palette's flat colours and thin rings close to their levels.
-        av_dict_set(&videoOptions, "preset", "veryfast", 0);
-        av_dict_set(&videoOptions, "crf", "16", 0);
+        ff.av_dict_set(&videoOptions, "preset", "veryfast", 0);
+        ff.av_dict_set(&videoOptions, "crf", "16", 0);
     } else {
         c.video->bit_rate = 0;  // constant quality
-        av_dict_set(&videoOptions, "crf", "20", 0);
-        av_dict_set(&videoOptions, "deadline", "realtime", 0);
-        av_dict_set(&videoOptions, "cpu-used", "8", 0);
-        av_dict_set(&videoOptions, "row-mt", "1", 0);
+        ff.av_dict_set(&videoOptions, "crf", "20", 0);
+        ff.av_dict_set(&videoOptions, "deadline", "realtime", 0);
+        ff.av_dict_set(&videoOptions, "cpu-used", "8", 0);
+        ff.av_dict_set(&videoOptions, "row-mt", "1", 0);
     }
-    int error = avcodec_open2(c.video, videoCodec, &videoOptions);
-    av_dict_free(&videoOptions);
+    int error = ff.avcodec_open2(c.video, videoCodec, &videoOptions);
+    ff.av_dict_free(&videoOptions);
     if (error < 0) return fail("cannot start the video encoder", error);
 
     // The sound: mono at the synthesiser's rate.
-    const AVCodec* audioCodec = avcodec_find_encoder_by_name(container.audioEncoder);
+    const AVCodec* audioCodec = ff.avcodec_find_encoder_by_name(container.audioEncoder);
     if (audioCodec == nullptr) {
         file_.fail(std::string("this FFmpeg has no ") + container.audioEncoder + " encoder");
         failed_ = true;
         return;
     }
-    c.audio = avcodec_alloc_context3(audioCodec);
+    c.audio = ff.avcodec_alloc_context3(audioCodec);
     if (c.audio == nullptr) return fail("cannot set up the audio encoder", AVERROR(ENOMEM));
     c.audio->sample_rate = kSampleRateHz;
-    av_channel_layout_default(&c.audio->ch_layout, 1);
+    ff.av_channel_layout_default(&c.audio->ch_layout, 1);
     c.audio->sample_fmt = AV_SAMPLE_FMT_NONE;
     for (const AVSampleFormat* f = audioCodec->sample_fmts; f != nullptr && *f != AV_SAMPLE_FMT_NONE; ++f) {
         if (*f == AV_SAMPLE_FMT_S16 || *f == AV_SAMPLE_FMT_S16P || *f == AV_SAMPLE_FMT_FLT ||
@@ -200,24 +204,24 @@ void VideoRecording::start(const VideoContainer& container, unsigned framesPerSe
     c.audio->time_base = {1, kSampleRateHz};
     c.audio->flags |= AV_CODEC_FLAG_BITEXACT;
     if ((c.format->oformat->flags & AVFMT_GLOBALHEADER) != 0) c.audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    error = avcodec_open2(c.audio, audioCodec, nullptr);
+    error = ff.avcodec_open2(c.audio, audioCodec, nullptr);
     if (error < 0) return fail("cannot start the audio encoder", error);
     const bool anySize = (audioCodec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) != 0;
     c.audioFrameSamples = anySize || c.audio->frame_size <= 0 ? 1024 : c.audio->frame_size;
     c.smallLastFrame = anySize || (audioCodec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME) != 0;
 
-    c.videoStream = avformat_new_stream(c.format, nullptr);
-    c.audioStream = avformat_new_stream(c.format, nullptr);
+    c.videoStream = ff.avformat_new_stream(c.format, nullptr);
+    c.audioStream = ff.avformat_new_stream(c.format, nullptr);
     if (c.videoStream == nullptr || c.audioStream == nullptr) return fail("cannot add a stream", AVERROR(ENOMEM));
     c.videoStream->time_base = c.video->time_base;
     c.audioStream->time_base = c.audio->time_base;
-    if ((error = avcodec_parameters_from_context(c.videoStream->codecpar, c.video)) < 0 ||
-        (error = avcodec_parameters_from_context(c.audioStream->codecpar, c.audio)) < 0)
+    if ((error = ff.avcodec_parameters_from_context(c.videoStream->codecpar, c.video)) < 0 ||
+        (error = ff.avcodec_parameters_from_context(c.audioStream->codecpar, c.audio)) < 0)
         return fail("cannot describe the streams", error);
 
-    c.picture = av_frame_alloc();
-    c.sound = av_frame_alloc();
-    c.packet = av_packet_alloc();
+    c.picture = ff.av_frame_alloc();
+    c.sound = ff.av_frame_alloc();
+    c.packet = ff.av_packet_alloc();
     if (c.picture == nullptr || c.sound == nullptr || c.packet == nullptr)
         return fail("cannot set up the frames", AVERROR(ENOMEM));
     c.picture->format = c.video->pix_fmt;
@@ -226,8 +230,8 @@ void VideoRecording::start(const VideoContainer& container, unsigned framesPerSe
     c.sound->format = c.audio->sample_fmt;
     c.sound->sample_rate = kSampleRateHz;
     c.sound->nb_samples = c.audioFrameSamples;
-    if ((error = av_channel_layout_copy(&c.sound->ch_layout, &c.audio->ch_layout)) < 0 ||
-        (error = av_frame_get_buffer(c.picture, 0)) < 0 || (error = av_frame_get_buffer(c.sound, 0)) < 0)
+    if ((error = ff.av_channel_layout_copy(&c.sound->ch_layout, &c.audio->ch_layout)) < 0 ||
+        (error = ff.av_frame_get_buffer(c.picture, 0)) < 0 || (error = ff.av_frame_get_buffer(c.sound, 0)) < 0)
         return fail("cannot set up the frames", error);
 
     // The screen's colour numbers go in as an 8-bit palette picture, already scaled: the conversion only changes
@@ -236,13 +240,13 @@ void VideoRecording::start(const VideoContainer& container, unsigned framesPerSe
         const platform::Rgb& rgb = platform::kPalette[i];
         c.palette[i] = 0xFF000000u | std::uint32_t{rgb.red} << 16 | std::uint32_t{rgb.green} << 8 | rgb.blue;
     }
-    c.converter = sws_getContext(width, height, AV_PIX_FMT_PAL8, width, height, AV_PIX_FMT_YUV420P, SWS_POINT, nullptr,
-                                 nullptr, nullptr);
+    c.converter = ff.sws_getContext(width, height, AV_PIX_FMT_PAL8, width, height, AV_PIX_FMT_YUV420P, SWS_POINT,
+                                    nullptr, nullptr, nullptr);
     if (c.converter == nullptr) return fail("cannot set up the colour conversion", AVERROR(ENOMEM));
-    const int* bt601 = sws_getCoefficients(SWS_CS_ITU601);
-    sws_setColorspaceDetails(c.converter, bt601, 1, bt601, 0, 0, 1 << 16, 1 << 16);
+    const int* bt601 = ff.sws_getCoefficients(SWS_CS_ITU601);
+    ff.sws_setColorspaceDetails(c.converter, bt601, 1, bt601, 0, 0, 1 << 16, 1 << 16);
 
-    if ((error = avformat_write_header(c.format, nullptr)) < 0) return fail("cannot write the header", error);
+    if ((error = ff.avformat_write_header(c.format, nullptr)) < 0) return fail("cannot write the header", error);
     c.headerWritten = true;
 }
 
@@ -254,9 +258,9 @@ void VideoRecording::fail(const char* what, int error) {
     failed_ = true;
     if (file_.failed() || !file_.stream()) return;  // the system's reason for the failed write is reported instead
     std::string reason = what;
-    if (error != 0) {
+    if (error != 0 && ff_ != nullptr) {
         char text[AV_ERROR_MAX_STRING_SIZE] = {};
-        av_strerror(error, text, sizeof text);
+        ff_->av_strerror(error, text, sizeof text);
         reason += std::string(" (") + text + ")";
     }
     file_.fail(reason);
@@ -281,6 +285,8 @@ void VideoRecording::addToneEvent(const platform::virt::ToneEvent& event) {
 }
 
 void VideoRecording::finish(std::uint64_t endUnits, const platform::IndexedPixels& pixels) {
+    if (ff_ == nullptr) return;
+    const FfmpegLibrary& ff = *ff_;
     if (deferred_ && working() && clock_.nextFrameUnits() < endUnits) encodeFrame(deferredPixels_);
     deferred_ = false;
     while (working() && clock_.nextFrameUnits() < endUnits) encodeFrame(pixels);
@@ -296,23 +302,25 @@ void VideoRecording::finish(std::uint64_t endUnits, const platform::IndexedPixel
     }
     for (AVCodecContext* encoder : {c.video, c.audio}) {
         if (!working()) return;
-        if (const int error = avcodec_send_frame(encoder, nullptr); error < 0)
+        if (const int error = ff.avcodec_send_frame(encoder, nullptr); error < 0)
             return fail("cannot finish the encoding", error);
         writePackets(encoder == c.video ? 0 : 1);
     }
     if (!working()) return;
-    if (const int error = av_write_trailer(c.format); error < 0) return fail("cannot finish the container", error);
-    avio_flush(c.io);
+    if (const int error = ff.av_write_trailer(c.format); error < 0) return fail("cannot finish the container", error);
+    ff.avio_flush(c.io);
     if (c.io->error < 0) fail("cannot write", c.io->error);
 }
 
 void VideoRecording::encodeFrame(const platform::IndexedPixels& pixels) {
+    if (ff_ == nullptr) return;
+    const FfmpegLibrary& ff = *ff_;
     Codecs& c = *codecs_;
     const std::uint64_t frame = clock_.nextFrame();
     clock_.advance();
     if (!haveLastPixels_ || lastPixels_ != pixels) {
         // A screen that changed: scaled into the palette picture and converted. One that did not is sent again.
-        if (const int error = av_frame_make_writable(c.picture); error < 0) return fail("cannot get a frame", error);
+        if (const int error = ff.av_frame_make_writable(c.picture); error < 0) return fail("cannot get a frame", error);
         const auto scale = static_cast<std::size_t>(scale_);
         const std::size_t width = platform::kScreenWidth * scale;
         for (std::size_t y = 0; y < platform::kScreenHeight; ++y) {
@@ -327,12 +335,13 @@ void VideoRecording::encodeFrame(const platform::IndexedPixels& pixels) {
         const std::uint8_t* sourcePlanes[4] = {scaled_.data(), reinterpret_cast<const std::uint8_t*>(c.palette),
                                                nullptr, nullptr};
         const int sourceStrides[4] = {static_cast<int>(width), 0, 0, 0};
-        sws_scale(c.converter, sourcePlanes, sourceStrides, 0, c.picture->height, c.picture->data, c.picture->linesize);
+        ff.sws_scale(c.converter, sourcePlanes, sourceStrides, 0, c.picture->height, c.picture->data,
+                     c.picture->linesize);
         lastPixels_ = pixels;
         haveLastPixels_ = true;
     }
     c.picture->pts = static_cast<std::int64_t>(frame);
-    if (const int error = avcodec_send_frame(c.video, c.picture); error < 0)
+    if (const int error = ff.avcodec_send_frame(c.video, c.picture); error < 0)
         return fail("cannot encode a frame", error);
     writePackets(0);
 }
@@ -349,8 +358,10 @@ bool VideoRecording::encodeSamples(std::span<const std::int16_t> samples) {
 }
 
 void VideoRecording::encodeAudioFrame(std::size_t count) {
+    if (ff_ == nullptr) return;
+    const FfmpegLibrary& ff = *ff_;
     Codecs& c = *codecs_;
-    if (const int error = av_frame_make_writable(c.sound); error < 0) return fail("cannot get a sound frame", error);
+    if (const int error = ff.av_frame_make_writable(c.sound); error < 0) return fail("cannot get a sound frame", error);
     c.sound->nb_samples = static_cast<int>(count);
     // One channel: the packed and the planar forms are the same.
     if (c.audio->sample_fmt == AV_SAMPLE_FMT_FLT || c.audio->sample_fmt == AV_SAMPLE_FMT_FLTP) {
@@ -361,23 +372,25 @@ void VideoRecording::encodeAudioFrame(std::size_t count) {
     }
     c.sound->pts = static_cast<std::int64_t>(audioSamples_);
     audioSamples_ += count;
-    if (const int error = avcodec_send_frame(c.audio, c.sound); error < 0)
+    if (const int error = ff.avcodec_send_frame(c.audio, c.sound); error < 0)
         return fail("cannot encode the sound", error);
     writePackets(1);
 }
 
 void VideoRecording::writePackets(int stream) {
+    if (ff_ == nullptr) return;
+    const FfmpegLibrary& ff = *ff_;
     Codecs& c = *codecs_;
     AVCodecContext* encoder = stream == 0 ? c.video : c.audio;
     AVStream* target = stream == 0 ? c.videoStream : c.audioStream;
     for (;;) {
-        const int received = avcodec_receive_packet(encoder, c.packet);
+        const int received = ff.avcodec_receive_packet(encoder, c.packet);
         if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return;
         if (received < 0) return fail("cannot encode", received);
         if (stream == 0) c.packet->duration = 1;  // a frame lasts one frame: the last one too
-        av_packet_rescale_ts(c.packet, encoder->time_base, target->time_base);
+        ff.av_packet_rescale_ts(c.packet, encoder->time_base, target->time_base);
         c.packet->stream_index = target->index;
-        if (const int error = av_interleaved_write_frame(c.format, c.packet); error < 0)
+        if (const int error = ff.av_interleaved_write_frame(c.format, c.packet); error < 0)
             return fail("cannot write a packet", error);
     }
 }

@@ -22,6 +22,8 @@
 
 namespace recorder {
 
+struct FfmpegLibrary;
+
 class VideoRecording {
 public:
     // Sets up the encoders and writes the container's header to `file` (opened); a failure is noted in the file.
@@ -52,6 +54,7 @@ private:
     OutputFile& file_;
     int scale_;
     FrameClock clock_;
+    const FfmpegLibrary* ff_ = nullptr;
     std::unique_ptr<Codecs> codecs_;
     ToneSamples sound_;
     std::vector<std::int16_t> heldSamples_;  // fewer than an audio frame's, waiting for the rest
