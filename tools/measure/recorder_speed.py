@@ -12,6 +12,7 @@ default) and compares the cost per virtual second and the memory.
         [--until 3600] [--repeat 3] [--before-repeat 1] [--programs worm,kevrin,...] [--json FILE]
     tools/measure/recorder_speed.py --wormsim BUILD/tools/wormsim/wormsim --linearity [--lengths 60,86400]
     tools/measure/recorder_speed.py --wormsim BUILD/tools/wormsim/wormsim --clips [--programs worm] [--until 3600]
+        [--clip-kinds none,gif,video]
 
 --clips runs the default drawing without a clip, with --gif FILE and with --video FILE.mp4 (each at its defaults)
 and gives, beside the speed and the memory, the clip's size a minute of virtual time.
@@ -162,7 +163,7 @@ def clips(args, work):
     keys.write_text(default_keys())
     rows = []
     for program in args.programs:
-        for clip in (None, "--gif", "--video"):
+        for clip in [{"none": None, "gif": "--gif", "video": "--video"}[kind] for kind in args.clip_kinds]:
             sizes = []
             walls, memory = [], 0
             for _ in range(args.repeat):
@@ -210,11 +211,15 @@ def main():
     parser.add_argument("--programs", default=",".join(PROGRAMS))
     parser.add_argument("--linearity", action="store_true")
     parser.add_argument("--clips", action="store_true", help="without a clip, with --gif and with --video")
+    parser.add_argument("--clip-kinds", default="none,gif,video", help="which of those --clips runs")
     parser.add_argument("--lengths", default="60,86400")
     parser.add_argument("--json", type=pathlib.Path)
     args = parser.parse_args()
     args.programs = args.programs.split(",")
     args.lengths = [int(x) for x in args.lengths.split(",")]
+    args.clip_kinds = args.clip_kinds.split(",")
+    if any(k not in ("none", "gif", "video") for k in args.clip_kinds):
+        parser.error("--clip-kinds takes none, gif and video")
     if any(p not in PROGRAMS for p in args.programs):
         parser.error(f"--programs takes names of {', '.join(PROGRAMS)}")
     args.wormsim = args.wormsim.resolve()

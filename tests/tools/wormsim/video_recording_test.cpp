@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -150,6 +151,48 @@ TEST_F(Wormsim, AVideoHasItsFramesItsColoursAndTheTunesPitch) {
     EXPECT_GE(measured, 5);
 }
 
+TEST_F(Wormsim, PictureAndSoundAreStillInStepAfterTenMinutes) {
+    // Esc at 590 s clears the screen and plays the tune again: both must land at their own times in the video.
+    std::ofstream(path("keys")) << "0.1 x\n590 Esc\n";
+    std::string arguments;
+    const std::vector<int> frames{5895, 5900, 5903, 5906, 5910, 5915};  // at 10 frames a second
+    for (const int k : frames)
+        arguments += " --png-at " + std::to_string(k / 10) + "." + std::to_string(k % 10) + "=" +
+                     path(std::to_string(k) + ".png");
+    const CommandResult r = run("--program worm --until 600 --keys " + path("keys") + " --frame-rate 10 --scale 1" +
+                                " --video " + path("long.mp4") + " --tones " + path("tones") + arguments);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const VideoRead video = readVideo(path("long.mp4"), std::set<int>(frames.begin(), frames.end()));
+    ASSERT_EQ(video.error, "");
+    ASSERT_EQ(video.frameSeconds.size(), 6000u);
+    EXPECT_NEAR(video.frameSeconds.back(), 599.9, 1e-6);
+    // Each frame is nearer the screenshot of its own time than any of the others, a few frames before or after.
+    std::vector<RgbPicture> screenshots;
+    for (const int k : frames) screenshots.push_back(readPng(path(std::to_string(k) + ".png")));
+    const auto difference = [](const RgbPicture& a, const RgbPicture& b) {
+        long sum = 0;
+        for (std::size_t i = 0; i < a.rgb.size() && i < b.rgb.size(); ++i) sum += std::abs(a.rgb[i] - b.rgb[i]);
+        return sum;
+    };
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        ASSERT_EQ(screenshots[i].width, 640);
+        const RgbPicture& frame = video.pictures.at(frames[i]);
+        const long own = difference(frame, screenshots[i]);
+        for (std::size_t j = 0; j < frames.size(); ++j) {
+            if (j == i || screenshots[j] == screenshots[i]) continue;
+            EXPECT_LT(own, difference(frame, screenshots[j])) << "frame " << frames[i] << " against " << frames[j];
+        }
+    }
+    int measured = 0;
+    for (const Note& note : notesOf(readFile(path("tones")))) {
+        if (note.startSeconds < 589 || note.endSeconds - note.startSeconds < 0.05) continue;
+        EXPECT_NEAR(measuredHz(video, note.startSeconds + 0.015, note.endSeconds - 0.015), note.hz, 1.0)
+            << "the note at " << note.startSeconds << " s";
+        ++measured;
+    }
+    EXPECT_GE(measured, 5);
+}
+
 TEST_F(Wormsim, EachContainerGetsItsCodecsAndTheOptionsTheirRateAndScale) {
     std::ofstream(path("keys")) << "0.1 x\n2 Space\n";
     struct Case {
@@ -168,6 +211,12 @@ TEST_F(Wormsim, EachContainerGetsItsCodecsAndTheOptionsTheirRateAndScale) {
             run("--program kevrin --until 3 --keys " + path("keys") + " " + c.options + " --video " + path(c.file) +
                 " --png-at 2.5=" + path("at.png") + " --scale " + scale);
         ASSERT_EQ(r.status, 0) << c.file << ": " << r.err;
+        const std::string firstBytes = readFile(path(c.file));
+        ASSERT_EQ(run("--program kevrin --until 3 --keys " + path("keys") + " " + c.options + " --video " +
+                      path(c.file) + " --scale " + scale)
+                      .status,
+                  0);
+        EXPECT_TRUE(readFile(path(c.file)) == firstBytes) << c.file << ": the same run gave other bytes";
         const int checked = c.framesPerSecond * 5 / 2;  // the frame at 2.5 s
         const VideoRead video = readVideo(path(c.file), {checked});
         ASSERT_EQ(video.error, "") << c.file;
