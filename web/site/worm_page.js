@@ -82,6 +82,7 @@ class WormPage {
     const frame = (ms) => { this.host.present(ms); requestAnimationFrame(frame); };
     requestAnimationFrame(frame);
     if (this.test) window.wormTest = this;
+    window.wormPage = this;  // for the clip buttons (worm_clip.js)
   }
 
   // The largest whole-number scale at which 640x480 fits the space left for it: the page less its margins, and
