@@ -41,7 +41,9 @@ find_program(WORM_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(WORM_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6, libpng16-16, libsdl2-2.0-0")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6, libpng16-16, libsdl2-2.0-0, libgif7")
 endif()
+# wormsim loads FFmpeg's libraries only for --video, so no binary names them: the package recommends them.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "${WORM_FFMPEG_RUNTIME_PACKAGES}")
 
 include(CPack)

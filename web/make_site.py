@@ -21,7 +21,8 @@ import sys
 
 SITE_SOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "site")
 # The shared files copied as they are; the pages, the manifest, the service worker and the glyphs are written.
-SHARED_FILES = ["style.css", "worm_host.js", "worm_page.js", "worm_audio.js", "status_reader.js", "site.js"]
+SHARED_FILES = ["style.css", "worm_host.js", "worm_page.js", "worm_audio.js", "status_reader.js", "site.js",
+                "worm_clip.js"]
 MARKER = ".worm-site"
 MARKER_HEADING = "A web site made by scripts/build-web (web/make_site.py); it rewrites the files listed here.\n"
 

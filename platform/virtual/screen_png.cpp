@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <vector>
 
@@ -11,13 +12,25 @@ namespace platform::virt {
 
 namespace {
 
-std::vector<png_byte> rgbRows(const IndexedPixels& pixels) {
-    std::vector<png_byte> rows(static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 3);
-    for (std::size_t i = 0; i < pixels.size(); ++i) {
-        const Rgb& rgb = kPalette[pixels[i] & 0x0Fu];
-        rows[3 * i] = rgb.red;
-        rows[3 * i + 1] = rgb.green;
-        rows[3 * i + 2] = rgb.blue;
+// The picture's rows, each screen pixel repeated `scale` times across and each row `scale` times down.
+constexpr auto kWidth = static_cast<std::size_t>(kScreenWidth);
+constexpr auto kHeight = static_cast<std::size_t>(kScreenHeight);
+
+std::vector<png_byte> rgbRows(const IndexedPixels& pixels, std::size_t scale) {
+    const std::size_t rowBytes = kWidth * scale * 3;
+    std::vector<png_byte> rows(rowBytes * kHeight * scale);
+    for (std::size_t y = 0; y < kHeight; ++y) {
+        png_byte* row = rows.data() + y * scale * rowBytes;
+        for (std::size_t x = 0; x < kWidth; ++x) {
+            const Rgb& rgb = kPalette[pixels[y * kWidth + x] & 0x0Fu];
+            for (std::size_t copy = 0; copy < scale; ++copy) {
+                png_byte* at = row + 3 * (x * scale + copy);
+                at[0] = rgb.red;
+                at[1] = rgb.green;
+                at[2] = rgb.blue;
+            }
+        }
+        for (std::size_t copy = 1; copy < scale; ++copy) std::copy_n(row, rowBytes, row + copy * rowBytes);
     }
     return rows;
 }
@@ -36,16 +49,18 @@ void ignoreWarning(png_structp, png_const_charp) {}
 
 }  // namespace
 
-std::string writeScreenPng(const IndexedPixels& pixels, std::ostream& out) {
+std::string writeScreenPng(const IndexedPixels& pixels, std::ostream& out, int scale) {
+    if (scale < 1 || scale > 4) return "the scale is not 1 to 4";
+    const auto factor = static_cast<std::size_t>(scale);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, jumpBack, ignoreWarning);
     png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
     if (png == nullptr || info == nullptr) {
         png_destroy_write_struct(&png, &info);
         return "out of memory";
     }
-    std::vector<png_byte> rows = rgbRows(pixels);
-    std::vector<png_bytep> rowPointers(kScreenHeight);
-    for (std::size_t y = 0; y < rowPointers.size(); ++y) rowPointers[y] = rows.data() + y * kScreenWidth * 3;
+    std::vector<png_byte> rows = rgbRows(pixels, factor);
+    std::vector<png_bytep> rowPointers(kHeight * factor);
+    for (std::size_t y = 0; y < rowPointers.size(); ++y) rowPointers[y] = rows.data() + y * kWidth * factor * 3;
 
     // libpng reports errors by longjmp; nothing with a destructor lives between here and the jump target.
     if (setjmp(png_jmpbuf(png))) {
@@ -53,7 +68,8 @@ std::string writeScreenPng(const IndexedPixels& pixels, std::ostream& out) {
         return out ? "PNG encoding failed" : "the write failed";
     }
     png_set_write_fn(png, &out, writeToStream, flushNothing);
-    png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(kScreenWidth * scale),
+                 static_cast<png_uint_32>(kScreenHeight * scale), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     png_write_image(png, rowPointers.data());

@@ -30,6 +30,16 @@ def readme_example():
     return "\n".join(line[4:] for line in block.group(1).splitlines()) + "\n"
 
 
+def readme_clip_example():
+    """The indented block after the worked example that makes the GIF, without its indentation."""
+    with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as file:
+        section = file.read().split("### A worked example", 1)[1]
+    for block in re.findall(r"\n\n((?: {4}.*\n)+)", section):
+        if "--gif" in block:
+            return "\n".join(line[4:] for line in block.splitlines()) + "\n"
+    raise AssertionError("no example of --gif after the worked example")
+
+
 class ReadmeExampleTests(unittest.TestCase):
     def setUp(self):
         folder = tempfile.TemporaryDirectory(prefix="worm-readme-")
@@ -63,6 +73,23 @@ class ReadmeExampleTests(unittest.TestCase):
         first_text = next(int(line.split()[0]) for line in trace if line.split()[1] == "printLine")
         self.assertLess(first_text / 1193180, float(at.group(1)), "the title screen is not drawn yet")
         self.assertTrue(self.read("worm.png") != self.read("title.png"), "the worm never starts")
+
+    def test_the_clip_example_makes_a_gif_and_a_video_and_docs_holds_its_gif(self):
+        completed = subprocess.run(["bash", "-euo", "pipefail", "-c", readme_example() + readme_clip_example()],
+                                   cwd=self.folder, capture_output=True, stdin=subprocess.DEVNULL, timeout=300)
+        self.assertEqual(completed.returncode, 0, completed.stderr.decode())
+        gif = self.read("worm.gif")
+        self.assertEqual(gif[:6], b"GIF89a")
+        self.assertEqual((int.from_bytes(gif[6:8], "little"), int.from_bytes(gif[8:10], "little")), (1280, 960))
+        self.assertEqual(self.read("worm.mp4")[4:8], b"ftyp")
+        # The README shows docs/worm.gif: the same run at 1x, as docs/make-pictures makes it.
+        command = re.search(r"^(.*--gif) worm\.gif$", readme_clip_example(), re.M).group(1)
+        command = command.replace(" --scale 2", "") + " docs-worm.gif"
+        completed = subprocess.run(["bash", "-euo", "pipefail", "-c", command], cwd=self.folder,
+                                   capture_output=True, stdin=subprocess.DEVNULL, timeout=120)
+        self.assertEqual(completed.returncode, 0, completed.stderr.decode())
+        with open(os.path.join(SOURCE, "docs", "worm.gif"), "rb") as file:
+            self.assertTrue(file.read() == self.read("docs-worm.gif"), "docs/worm.gif is not the example's GIF")
 
 
 def main(argv):

@@ -379,13 +379,81 @@ class Responsiveness(WebProgramTest):
         self.assertLess(max(delays), RESPONSE_LIMIT_MS)
 
 
+class PictureAndRecordButtons(WebProgramTest):
+    def setUp(self):
+        super().setUp()
+        self.downloads = tempfile.mkdtemp(prefix="worm-downloads-", dir=OPTIONS.artifacts)
+        self.page.call("Page.setDownloadBehavior", behavior="allow", downloadPath=self.downloads)
+
+    def tap_button(self, button_id):
+        box = self.page.evaluate("(() => { const r = document.getElementById('%s').getBoundingClientRect();"
+                                 " return [r.x + r.width / 2, r.y + r.height / 2]; })()" % button_id)
+        self.page.tap(*box)
+
+    def downloaded(self, extension, timeout_seconds=30):
+        """The path of the one finished download with the extension."""
+        deadline = time.monotonic() + timeout_seconds
+        while time.monotonic() < deadline:
+            names = [name for name in os.listdir(self.downloads) if name.endswith("." + extension)]
+            if names:
+                return os.path.join(self.downloads, names[0])
+            time.sleep(0.1)
+        self.fail(f"no .{extension} was offered; the folder holds {os.listdir(self.downloads)}")
+
+    def test_picture_is_the_canvas_pixel_for_pixel(self):
+        self.page.press("x")
+        self.wait_for_title()
+        self.page.press("x")  # leave the title: the worm crawls while the picture is taken
+        time.sleep(1)
+        # The canvas as it stands when the tap's click comes, which is the picture's moment.
+        self.page.evaluate("document.getElementById('picture').addEventListener('click',"
+                           " () => { window.atClick = wormTest.colours(); }, { capture: true }); true")
+        self.tap_button("picture")
+        path = self.downloaded("png")
+        self.assertRegex(os.path.basename(path), r"^%s-\d{4}-\d\d-\d\d-\d{6}\.png$" % OPTIONS.program)
+        image = harness.Image.load(path)
+        self.assertEqual((image.width, image.height), (WIDTH, HEIGHT))
+        shown = base64.b64decode(self.page.evaluate("window.atClick"))
+        self.assertTrue(harness.colours_of_palette_image(image) == shown, "the picture is not the canvas")
+        self.assertTrue(self.page.evaluate("document.activeElement === wormTest.canvas"))
+
+    def test_record_gives_a_webm_with_picture_and_sound(self):
+        self.page.press("x")
+        self.wait_for_title()
+        self.page.press("x")
+        self.tap_button("record")
+        started = time.monotonic()
+        self.assertEqual(self.page.evaluate("document.getElementById('record').getAttribute('aria-pressed')"),
+                         "true")
+        time.sleep(3 - (time.monotonic() - started))
+        self.tap_button("record")
+        path = self.downloaded("webm")
+        self.assertRegex(os.path.basename(path), r"^%s-\d{4}-\d\d-\d\d-\d{6}\.webm$" % OPTIONS.program)
+        # MediaRecorder's WebM carries no duration in its header: ffprobe finds it from the last packets.
+        probe = subprocess.run(["ffprobe", "-v", "error", "-count_packets", "-show_entries",
+                                "stream=codec_type:format=duration", "-of", "default=noprint_wrappers=1", path],
+                               capture_output=True, text=True, check=True).stdout
+        kinds = re.findall(r"codec_type=(\w+)", probe)
+        self.assertEqual(sorted(kinds), ["audio", "video"], probe)
+        duration = re.search(r"duration=([0-9.]+)", probe)
+        if duration is None:  # a header without it: the last packet's time
+            last = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "packet=pts_time", "-of", "csv=p=0",
+                                   path], capture_output=True, text=True, check=True).stdout.split()
+            seconds = max(float(t) for t in last if t not in ("N/A", ""))
+        else:
+            seconds = float(duration.group(1))
+        self.assertGreater(seconds, 2.5, probe)
+        self.assertLess(seconds, 3.8, probe)
+
+
 class SiteSize(unittest.TestCase):
     def test_site_and_page_sizes(self):
         files = {name: os.path.getsize(os.path.join(OPTIONS.site, name)) for name in os.listdir(OPTIONS.site)}
         self.assertLess(sum(files.values()), 2 * 1000 * 1000, f"the site is too large: {files}")
         # The page and everything it loads: its own files and the shared ones.
         page = [f"{OPTIONS.program}.html", f"{OPTIONS.program}.js", f"{OPTIONS.program}.wasm", "style.css",
-                "worm_host.js", "worm_page.js", "worm_audio.js", "status_reader.js", "glyphs.js", "site.js"]
+                "worm_host.js", "worm_page.js", "worm_audio.js", "status_reader.js", "glyphs.js", "site.js",
+                "worm_clip.js"]
         self.assertLess(sum(files[name] for name in page), 500 * 1000, f"the page is too large: {files}")
 
 

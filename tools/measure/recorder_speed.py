@@ -11,6 +11,11 @@ default) and compares the cost per virtual second and the memory.
     tools/measure/recorder_speed.py --wormsim BUILD/tools/wormsim/wormsim [--before WORMSIM | --before-rev REV]
         [--until 3600] [--repeat 3] [--before-repeat 1] [--programs worm,kevrin,...] [--json FILE]
     tools/measure/recorder_speed.py --wormsim BUILD/tools/wormsim/wormsim --linearity [--lengths 60,86400]
+    tools/measure/recorder_speed.py --wormsim BUILD/tools/wormsim/wormsim --clips [--programs worm] [--until 3600]
+        [--clip-kinds none,gif,video]
+
+--clips runs the default drawing without a clip, with --gif FILE and with --video FILE.mp4 (each at its defaults)
+and gives, beside the speed and the memory, the clip's size a minute of virtual time.
 
 --before-rev builds REV's recorder (Release) in a temporary git worktree of this repository.
 """
@@ -71,13 +76,17 @@ class PeakMemory:
         self._thread.join()
 
 
-def run_once(wormsim, program, keys_path, until, trace, work):
-    """One run; gives (wall seconds, largest resident KiB, exit status)."""
+def run_once(wormsim, program, keys_path, until, trace, work, clip=None, sizes=None):
+    """One run; gives (wall seconds, largest resident KiB). With `clip` ("--gif" or "--video") the run also writes
+    that clip, whose size in bytes is appended to `sizes`."""
     out = pathlib.Path(tempfile.mkdtemp(dir=work))
     command = [str(wormsim), "--program", program, "--keys", str(keys_path), "--until", str(until),
                "--png", str(out / "screen.png"), "--tones", str(out / "tones.txt")]
     if trace:
         command += ["--trace", str(out / "trace.txt")]
+    clip_path = out / ("clip.gif" if clip == "--gif" else "clip.mp4")
+    if clip:
+        command += [clip, str(clip_path)]
     start = time.perf_counter()
     process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     peak = PeakMemory(process.pid)
@@ -87,6 +96,8 @@ def run_once(wormsim, program, keys_path, until, trace, work):
     process.returncode = os.waitstatus_to_exitcode(status)
     errors = process.stderr.read().decode(errors="replace")
     process.stderr.close()
+    if clip and process.returncode == 0 and sizes is not None:
+        sizes.append(clip_path.stat().st_size)
     shutil.rmtree(out)
     if process.returncode != 0:
         raise RuntimeError(f"{' '.join(command)} ended with {process.returncode}: {errors}")
@@ -147,6 +158,31 @@ def print_row(row, until):
     print(text, flush=True)
 
 
+def clips(args, work):
+    keys = work / "default.keys"
+    keys.write_text(default_keys())
+    rows = []
+    for program in args.programs:
+        for clip in [{"none": None, "gif": "--gif", "video": "--video"}[kind] for kind in args.clip_kinds]:
+            sizes = []
+            walls, memory = [], 0
+            for _ in range(args.repeat):
+                wall, rss = run_once(args.wormsim, program, keys, args.until, False, work, clip, sizes)
+                walls.append(wall)
+                memory = max(memory, rss)
+            wall = statistics.median(walls)
+            row = {"program": program, "clip": clip or "none", "wall_s": wall, "walls_s": walls,
+                   "x_real_time": args.until / wall, "max_rss_kib": memory}
+            size = ""
+            if sizes:
+                row["bytes"] = sizes[0]
+                size = f"{sizes[0] / (args.until / 60) / 1e6:.2f} MB"
+            print(f"| {program} | {row['clip']} | {row['x_real_time']:.1f}x ({wall:.1f} s) | "
+                  f"{memory / 1024:.1f} MiB | {size} |", flush=True)
+            rows.append(row)
+    return rows
+
+
 def linearity(args, work):
     keys = work / "default.keys"
     keys.write_text(default_keys())
@@ -174,11 +210,16 @@ def main():
     parser.add_argument("--before-repeat", type=int, default=1)
     parser.add_argument("--programs", default=",".join(PROGRAMS))
     parser.add_argument("--linearity", action="store_true")
+    parser.add_argument("--clips", action="store_true", help="without a clip, with --gif and with --video")
+    parser.add_argument("--clip-kinds", default="none,gif,video", help="which of those --clips runs")
     parser.add_argument("--lengths", default="60,86400")
     parser.add_argument("--json", type=pathlib.Path)
     args = parser.parse_args()
     args.programs = args.programs.split(",")
     args.lengths = [int(x) for x in args.lengths.split(",")]
+    args.clip_kinds = args.clip_kinds.split(",")
+    if any(k not in ("none", "gif", "video") for k in args.clip_kinds):
+        parser.error("--clip-kinds takes none, gif and video")
     if any(p not in PROGRAMS for p in args.programs):
         parser.error(f"--programs takes names of {', '.join(PROGRAMS)}")
     args.wormsim = args.wormsim.resolve()
@@ -191,7 +232,10 @@ def main():
         if args.before_rev:
             root, tree, args.before = build_revision(args.before_rev, work)
         print(f"load average at the start: {os.getloadavg()[0]:.1f}; nproc {os.cpu_count()}")
-        if args.linearity:
+        if args.clips:
+            print("| program | clip | speed | memory | clip a minute |")
+            result = {"clips": clips(args, work)}
+        elif args.linearity:
             print("| program | short run | long run |")
             result = {"linearity": linearity(args, work)}
         else:

@@ -2,7 +2,7 @@
 """Measures a web program in headless Chromium, through the page's own figures (web/site/worm_host.js).
 
     tools/measure/web_measure.py [--site build/web/site] [--program worm] [--keys 220] [--key-gap-ms 60]
-                                 [--quiet-seconds 5] [--json FILE]
+                                 [--quiet-seconds 5] [--recording] [--json FILE]
 
 Serves the site on 127.0.0.1, starts the program with a real key event, leaves the title screen and lets the worm
 crawl at the defaults, then:
@@ -17,7 +17,8 @@ crawl at the defaults, then:
 3. the sound output's latency as the page reports it (AudioContext baseLatency and outputLatency, and the lead the
    program renders ahead), the longest stretch including the start, and the sizes of the site and of one page.
 
-Prints a table; --json writes the figures. Needs Debian's chromium and python3-websocket.
+With --recording the page's Record button is on from the worm screen to the end, so that the figures show what
+recording costs the program. Prints a table; --json writes the figures. Needs Debian's chromium and python3-websocket.
 """
 
 import argparse
@@ -52,6 +53,7 @@ def main(argv):
     parser.add_argument("--quiet-seconds", type=float, default=5)
     parser.add_argument("--wormsim", default="build/dev/tools/wormsim/wormsim",
                         help="the recorder, for the status messages the keys bring")
+    parser.add_argument("--recording", action="store_true", help="measure while the Record button records")
     parser.add_argument("--json")
     options = parser.parse_args(argv)
     artifacts = tempfile.mkdtemp(prefix="web-measure-")
@@ -72,6 +74,10 @@ def main(argv):
         page.press("x")
         page.wait_for("(() => { const shown = wormTest.colourSet(); return [4, 11, 13].every(c => shown.includes(c))"
                       " && ![7, 10, 14].some(c => shown.includes(c)); })()", 30, "the worm screen")
+        if options.recording:
+            page.evaluate("document.getElementById('record').click(); true")
+            page.wait_for("window.wormClips.recorder !== null", 10, "the recording")
+        report["recording"] = options.recording
         time.sleep(2.5)
         report["longest_stretch_with_start_ms"] = page.evaluate("wormTest.host.figures.longestRunMs")
 
@@ -109,11 +115,14 @@ def main(argv):
         report["longest_stretch_with_keys_ms"] = figures["longestRunMs"]
         report["sound_underrun_quanta"] = figures["underrunQuanta"]
         report["sound_latency_ms"] = page.evaluate(f"wormTest.host.soundLatencyMs({LEAD_SAMPLES})")
+        if options.recording:
+            report["still_recording_at_end"] = page.evaluate("window.wormClips.recorder.state === 'recording'")
+            page.evaluate("document.getElementById('record').click(); true")
         page.close()
     files = {name: os.path.getsize(os.path.join(options.site, name)) for name in os.listdir(options.site)}
     report["site_bytes"] = sum(files.values())
     page_files = [f"{options.program}.html", f"{options.program}.js", f"{options.program}.wasm", "style.css",
-                  "worm_host.js", "worm_page.js", "worm_audio.js"]
+                  "worm_host.js", "worm_page.js", "worm_audio.js", "worm_clip.js"]
     report["page_bytes"] = sum(files[name] for name in page_files)
     report["wasm_bytes"] = files[f"{options.program}.wasm"]
 

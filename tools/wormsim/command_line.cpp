@@ -10,10 +10,12 @@
 
 #include "platform/tone_synth.h"
 #include "platform/wav_writer.h"
+#include "tools/wormsim/gif_recording.h"
 #include "tools/wormsim/key_script.h"
 #include "tools/wormsim/recorded_programs.h"
 #include "tools/wormsim/same_file.h"
 #include "tools/wormsim/trace_format.h"
+#include "tools/wormsim/video_container.h"
 
 namespace recorder {
 
@@ -36,6 +38,10 @@ constexpr std::string_view kOptions =
     "  --trace FILE           every console call the program made\n"
     "  --tones FILE           the tone log: every change of the tone and the speaker\n"
     "  --wav FILE             the sound, as a 48 kHz 16-bit mono WAV file\n"
+    "  --gif FILE             the run as an animated GIF\n"
+    "  --video FILE           the run as a video with its sound: FILE.mp4, FILE.webm or FILE.mkv\n"
+    "  --frame-rate N         the clips' frames a second: --gif 1 to 50 (default 25), --video 1 to 120 (default 60)\n"
+    "  --scale K              every picture and clip K times as large, 1 to 4 (default 1; 2 for --video)\n"
     "  --read-cost UNITS      the virtual time one clock reading costs (default 30; 12 for worm2 and kevrin2)\n"
     "  --count-cost UNITS     the virtual time one empty count of the delay costs (default 1)\n"
     "  --help                 print this text and exit\n"
@@ -74,6 +80,19 @@ std::uint64_t parseUnitsCount(std::string_view option, std::string_view text) {
         value = value * 10 + static_cast<std::uint64_t>(c - '0');
     }
     if (value < 1) throw UsageError{std::string(option) + " must be at least 1"};
+    return value;
+}
+
+std::uint64_t parseWholeNumber(std::string_view option, std::string_view text, std::uint64_t least,
+                               std::uint64_t most) {
+    const std::string range = std::to_string(least) + " to " + std::to_string(most);
+    std::uint64_t value = 0;
+    if (text.empty() || text.size() > 6) throw UsageError{std::string(option) + " takes a whole number, " + range};
+    for (const char c : text) {
+        if (c < '0' || c > '9') throw UsageError{std::string(option) + " takes a whole number, " + range};
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (value < least || value > most) throw UsageError{std::string(option) + " takes " + range};
     return value;
 }
 
@@ -122,6 +141,14 @@ Options parseOptions(int argc, const char* const* argv) {
             options.tonesPath = value;
         } else if (arg == "--wav") {
             options.wavPath = value;
+        } else if (arg == "--gif") {
+            options.gifPath = value;
+        } else if (arg == "--video") {
+            options.videoPath = value;
+        } else if (arg == "--frame-rate") {
+            options.framesPerSecond = static_cast<unsigned>(parseWholeNumber(arg, value, 1, kMaxVideoFramesPerSecond));
+        } else if (arg == "--scale") {
+            options.scale = static_cast<int>(parseWholeNumber(arg, value, 1, kMaxScale));
         } else if (arg == "--read-cost") {
             options.readCostUnits = parseUnitsCount(arg, value);
         } else if (arg == "--count-cost") {
@@ -144,6 +171,8 @@ void checkPathsDiffer(const Options& options) {
     if (!options.tracePath.empty()) outputs.emplace_back("--trace", options.tracePath);
     if (!options.tonesPath.empty()) outputs.emplace_back("--tones", options.tonesPath);
     if (!options.wavPath.empty()) outputs.emplace_back("--wav", options.wavPath);
+    if (!options.gifPath.empty()) outputs.emplace_back("--gif", options.gifPath);
+    if (!options.videoPath.empty()) outputs.emplace_back("--video", options.videoPath);
     const std::optional<FileIdentity> keys = options.keysPath.empty() ? std::nullopt : identityOf(options.keysPath);
     std::map<FileIdentity, std::size_t> seen;  // an output's file, the first output that names it
     for (std::size_t i = 0; i < outputs.size(); ++i) {
@@ -171,6 +200,14 @@ void checkWavFits(const Options& options) {
         throw UsageError{"--wav holds at most " + std::to_string(kMaxSeconds) + " seconds of sound; --until is longer"};
 }
 
+// A GIF's delays are in hundredths: its rate is capped lower than a video's. A video's container is its extension.
+void checkClips(const Options& options) {
+    if (!options.gifPath.empty() && options.framesPerSecond.value_or(0) > kMaxGifFramesPerSecond)
+        throw UsageError{"--frame-rate is at most " + std::to_string(kMaxGifFramesPerSecond) + " for --gif"};
+    if (!options.videoPath.empty() && !videoContainerOf(options.videoPath))
+        throw UsageError{"--video takes a file ending in .mp4, .webm or .mkv, not " + options.videoPath};
+}
+
 // Writes the text to standard output; false (errno set) when it does not get there, a full disk or a closed pipe.
 bool writeToStandardOutput(std::string_view text) {
     std::cout.flush();
@@ -193,6 +230,7 @@ std::optional<int> readCommandLine(int argc, const char* const* argv, Options& o
         if (!options.help && !options.version) {
             checkPathsDiffer(options);
             checkWavFits(options);
+            checkClips(options);
         }
     } catch (const UsageError& error) {
         // The reason holds option values and paths as given: escaped, so that no byte of them reaches a terminal.

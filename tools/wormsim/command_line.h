@@ -11,6 +11,8 @@
 
 namespace recorder {
 
+inline constexpr int kMaxScale = 4;  // of the pictures and clips
+
 struct TimedPng {
     std::uint64_t atUnits;
     std::string path;
@@ -27,6 +29,10 @@ struct Options {
     std::string tracePath;
     std::string tonesPath;
     std::string wavPath;
+    std::string gifPath;
+    std::string videoPath;
+    std::optional<int> scale;                 // of every picture and clip; 1 for a picture or a GIF, 2 for a video
+    std::optional<unsigned> framesPerSecond;  // of the clips; 25 for a GIF, 60 for a video
     std::optional<std::uint64_t> readCostUnits;
     std::optional<std::uint64_t> countCostUnits;
     bool help = false;

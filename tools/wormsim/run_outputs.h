@@ -12,7 +12,9 @@
 #include "platform/screen_buffer.h"
 #include "platform/virtual/virtual_machine.h"
 #include "tools/wormsim/command_line.h"
+#include "tools/wormsim/gif_recording.h"
 #include "tools/wormsim/output_file.h"
+#include "tools/wormsim/video_recording.h"
 #include "tools/wormsim/wav_recording.h"
 
 namespace recorder {
@@ -28,10 +30,10 @@ public:
     [[nodiscard]] bool tracing() const { return trace_ != nullptr; }
     // The trace, or a stream that drops everything when there is none.
     [[nodiscard]] std::ostream& trace();
-    [[nodiscard]] bool recordsTones() const { return tones_ != nullptr || wav_ != nullptr; }
+    [[nodiscard]] bool recordsTones() const { return tones_ != nullptr || wav_ != nullptr || video_ != nullptr; }
     void addToneEvent(const platform::virt::ToneEvent& event);
-    [[nodiscard]] bool takesTimedScreenshots() const { return !options_.timedPngs.empty(); }
-    // Takes the timed screenshots that are due at a call starting at `nowUnits`; gives the time of the next one
+    [[nodiscard]] bool takesTimedScreenshots() const { return !options_.timedPngs.empty() || gif_ || video_; }
+    // Takes the timed screenshots and the clips' frames that are due at a call starting at `nowUnits`; gives the time of the next one
     // (platform::virt::kNoLimit when none is left), until which nothing is due.
     std::uint64_t atCallStart(std::uint64_t nowUnits, const platform::IndexedPixels& pixels);
     // Writes the rest at the end of the run and puts every output in place; false when any failed.
@@ -49,6 +51,10 @@ private:
     std::unique_ptr<OutputFile> tones_;
     std::unique_ptr<OutputFile> wavFile_;
     std::unique_ptr<WavRecording> wav_;
+    std::unique_ptr<OutputFile> gifFile_;
+    std::unique_ptr<GifRecording> gif_;
+    std::unique_ptr<OutputFile> videoFile_;
+    std::unique_ptr<VideoRecording> video_;
     std::ostream noTrace_{nullptr};
     std::vector<std::string> errors_;
 };

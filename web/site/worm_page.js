@@ -116,6 +116,7 @@ class WormPage {
     // Opened from the file itself the page has already said how to serve it (program.html.in); nothing loads.
     this.loading = location.protocol === "file:" ? Promise.reject(new Error("file")) : this.loadProgram();
     this.loading.catch(() => {});
+    window.wormPage = this;  // for the clip buttons (worm_clip.js)
   }
 
   // The program's module and its WebAssembly, loaded with the page: a page whose program cannot load says so at
