@@ -5,6 +5,9 @@
 #include <cmath>
 #include <vector>
 
+#include "program/number_conventions.h"
+#include "program/setting_limits.h"
+
 namespace saver {
 
 namespace {
@@ -38,10 +41,12 @@ constexpr std::array kChangingKeys{kLeft, kRight, kUp,  kDown, kInsert, kDelete,
 // One change in this many is Esc.
 constexpr std::uint32_t kOneEscIn = 12;
 
-// The program's own steps of the delay (key_commands.cpp): Home halves it (rounded, at least 1), End doubles it
-// while it is under 10000.
-int halved(int delay) { return delay > 1 ? static_cast<int>(std::lround(delay * 0.5)) : 1; }
-int doubled(int delay) { return delay < 10000 ? delay * 2 : delay; }
+// The program's own steps of the delay (key_commands.cpp): Home halves it (rounded to even, at least the shortest),
+// End doubles it while it is under the limit.
+int halved(int delay) {
+    return delay > program::kShortestDelay ? program::toInt16(delay * 0.5) : program::kShortestDelay;
+}
+int doubled(int delay) { return delay < program::kDelayDoublesBelow ? delay * 2 : delay; }
 
 }  // namespace
 
@@ -78,7 +83,7 @@ PcKey DemoKeys::choose() {
         return kEsc;
     }
     std::vector<PcKey> keys(kChangingKeys.begin(), kChangingKeys.end());
-    if (delay_ > 1 && halved(delay_) >= delays_.shortest) keys.push_back(kHome);
+    if (halved(delay_) != delay_ && halved(delay_) >= delays_.shortest) keys.push_back(kHome);
     if (doubled(delay_) != delay_ && doubled(delay_) <= delays_.longest) keys.push_back(kEnd);
     const PcKey key = keys[random_() % keys.size()];
     if (key == kHome) delay_ = halved(delay_);
