@@ -53,6 +53,12 @@ TEST(DemoKeys, PressesEveryKindOfChangeAndEscButNeverEnter) {
     EXPECT_TRUE(seen.contains({kEsc.character, 0}));
 }
 
+TEST(DemoKeys, SeedTwoBeginsWithEsc) {
+    // The window tests' silence check counts on it: the tune of Esc comes at the first change.
+    DemoKeys demo(std::chrono::seconds(1), 2, saver::demoDelayRange(60, kDefaultDelay, 1, 240), kDefaultDelay);
+    EXPECT_EQ(demo.choose(), kEsc);
+}
+
 TEST(DemoKeys, AKeyComesOnlyWhenItIsDueAndNoneWithoutAPeriod) {
     const auto start = DemoKeys::Clock::now();
     DemoKeys demo(std::chrono::seconds(15), 1, saver::demoDelayRange(60, kDefaultDelay, 1, 240), kDefaultDelay);
