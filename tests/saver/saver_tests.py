@@ -138,6 +138,13 @@ class CommandLineWindowTests(SaverCase):
         self.assertEqual((picture.scale, picture.left, picture.top), (2, 0, 32))
         self.assertEqual(window_ids(self.server), before)
 
+    def test_root_draws_on_the_virtual_root_where_a_desktop_sets_one(self):
+        desktop = self.make_window(1024, 768)
+        desktop.mark_as_virtual_root()
+        run = self.saver("--root")
+        picture = run.wait_for_picture(desktop.id, shows_the_worm, label="virtual-root")
+        self.assertEqual((picture.scale, picture.left, picture.top), (1, 192, 144))
+
     def test_a_window_that_is_not_there_is_one_line_and_status_1(self):
         for arguments, env, expected in ((["--window-id", "0x7ffff0"], {}, ["0x7ffff0", "BadWindow"]),
                                          ([], {"XSCREENSAVER_WINDOW": "0x7ffff0"}, ["0x7ffff0", "BadWindow"]),

@@ -34,6 +34,10 @@ def _load_xlib():
     xlib.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
     xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
     xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
+                                     ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
     return xlib
 
 
@@ -54,6 +58,16 @@ class TestWindow:
         self.id = self._xlib.XCreateWindow(self._display, root, x, y, width, height, 0, 0, 1, None,
                                            _CW_OVERRIDE_REDIRECT | _CW_BACK_PIXEL, ctypes.byref(attributes))
         self._xlib.XMapRaised(self._display, self.id)
+        self._xlib.XSync(self._display, 0)
+
+    def mark_as_virtual_root(self):
+        """Sets __SWM_VROOT on the window, naming itself, as a desktop marks the window it draws its background in."""
+        xa_window = 33  # XA_WINDOW
+        prop_mode_replace = 0
+        value = ctypes.c_ulong(self.id)  # format 32 data is an array of longs in Xlib
+        atom = self._xlib.XInternAtom(self._display, b"__SWM_VROOT", 0)
+        self._xlib.XChangeProperty(self._display, self.id, atom, xa_window, 32, prop_mode_replace,
+                                   ctypes.byref(value), 1)
         self._xlib.XSync(self._display, 0)
 
     def resize(self, width, height):

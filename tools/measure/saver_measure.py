@@ -5,7 +5,8 @@ screensaver daemon makes one (XSCREENSAVER_WINDOW), at each speed asked for.
     tools/measure/saver_measure.py --saver BUILD/program/wormsaver [--speed 60 --speed 240] [--seconds 30]
                                    [--screen 1280x1024] [--json FILE]
 
-For each speed the saver runs with a fixed seed and its demo on (a change every 15 s, the default), and after two
+For each speed the saver runs with a fixed seed and without its demo (--change 0, so that the speed stays the one
+asked for; a change costs one pass's key reading), and after two
 seconds of start the harness reads /proc/PID/stat (utime + stime, every thread: the program's passes and the
 presenting together) and the X server's own over --seconds. The picture is presented at most 30 times a second;
 the X server's share is what drawing those frames costs it.
@@ -52,7 +53,7 @@ def thread_seconds(pid):
 
 def measure(server, saver, speed, seconds, width, height):
     with TestWindow(server.display, width, height) as window:
-        with server.run([saver, "--speed", str(speed), "--seed", "1"],
+        with server.run([saver, "--speed", str(speed), "--seed", "1", "--change", "0"],
                         extra_env={"XSCREENSAVER_WINDOW": hex(window.id)}) as run:
             run.wait_for_picture(window.id, lambda picture: picture.has_colour(11), timeout_seconds=20)
             time.sleep(2)
