@@ -9,7 +9,7 @@ set(WORM_LAYERS
   "platform_tone:platform_common"
   "platform_sdl:platform_common platform_tone"
   "platform_virtual:platform_common"
-  "platform_saver:platform_common platform_sdl"
+  "platform_saver:platform_common"
   "platform_web:platform_common platform_tone"
   "console_faults:"
   "console_music:console_faults platform_common"

@@ -119,6 +119,21 @@ class DaemonWindowTests(SaverCase):
         self.assertTrue(shows_the_worm(picture))
 
 
+    def test_no_status_keeps_the_status_line_black_through_the_demos_changes(self):
+        for arguments, status_shown in ((["--no-status"], False), ([], True)):
+            with self.subTest(arguments=arguments):
+                window = self.make_window(1024, 768)
+                run = self.saver("--seed", "3", "--change", "1", *arguments, window=window.id)
+                run.wait_for_picture(window.id, shows_the_worm)
+                time.sleep(1.5)  # past the first change
+                picture = harness.read_picture(run.screenshot(window.id, "status"))
+                status = picture.colours[:STATUS_ROWS * harness.SCREEN_WIDTH]
+                self.assertEqual(any(status), status_shown)
+                run.signal(signal.SIGTERM)
+                run.expect_exit(0)
+                window.close()
+
+
 class CommandLineWindowTests(SaverCase):
     def test_window_id_in_hexadecimal_and_in_decimal(self):
         for spelling in (hex, str):
