@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace platform::saver {
 
@@ -84,8 +85,9 @@ bool X11Presenter::presentIfChanged(ScreenBuffer& screen, bool graphicsShown) {
         XFlush(target_.display());
         return true;
     }
-    int firstRow = kScreenHeight;
-    int endRow = 0;
+    // The changed rows in runs; runs a few rows apart go as one, since a request costs more than a few rows.
+    constexpr int kJoinedGapRows = 8;
+    std::vector<RowBand> runs;
     {
         auto lock = screen.lock();
         if (frameChangeCount_ == screen.changeCount && !stale_ && shownGraphics_) return false;
@@ -93,17 +95,19 @@ bool X11Presenter::presentIfChanged(ScreenBuffer& screen, bool graphicsShown) {
         for (int y = 0; y < kScreenHeight; ++y) {
             std::uint8_t* const shown = &frame_[ScreenBuffer::indexOf(0, y)];
             const std::uint8_t* const drawn = &screen.pixels[ScreenBuffer::indexOf(0, y)];
-            if (std::memcmp(shown, drawn, kScreenWidth) != 0) {
-                std::memcpy(shown, drawn, kScreenWidth);
-                firstRow = std::min(firstRow, y);
-                endRow = y + 1;
+            if (std::memcmp(shown, drawn, kScreenWidth) == 0) continue;
+            std::memcpy(shown, drawn, kScreenWidth);
+            if (!runs.empty() && y - runs.back().end < kJoinedGapRows) {
+                runs.back().end = y + 1;
+            } else {
+                runs.push_back({y, y + 1});
             }
         }
     }
     if (stale_ || !shownGraphics_) {
         send(scaler_->drawAll(frame_, pixels, stride));
-    } else if (endRow > firstRow) {
-        send(scaler_->draw(frame_, firstRow, endRow, pixels, stride));
+    } else if (!runs.empty()) {
+        for (const RowBand& run : runs) send(scaler_->draw(frame_, run.first, run.end, pixels, stride));
     } else {
         return false;
     }

@@ -1,6 +1,7 @@
 // The screen shown in the saver's X window through a 32-bit image of the window's size: the screen rows that
-// changed since the last frame are scaled into it and only they are sent; the whole window after an exposure or a
-// change of size. Nothing is sent while nothing changed. Main thread only.
+// changed since the last frame are scaled into it and only they are sent, run by run (the worm's head and its
+// erased tail are often far apart); the whole window after an exposure or a change of size. Nothing is sent while
+// nothing changed. Main thread only.
 #pragma once
 
 #include <X11/Xlib.h>
