@@ -42,7 +42,8 @@ PictureScaler::PictureScaler(int width, int height, PixelFormat format)
 }
 
 std::uint32_t PictureScaler::pack(std::uint8_t red, std::uint8_t green, std::uint8_t blue) const {
-    return packLevel(red, format_.redMask) | packLevel(green, format_.greenMask) | packLevel(blue, format_.blueMask);
+    return packLevel(red, format_.redMask) | packLevel(green, format_.greenMask) | packLevel(blue, format_.blueMask) |
+           format_.opaqueBits;
 }
 
 RowBand PictureScaler::draw(const IndexedPixels& screen, int firstRow, int endRow, std::uint32_t* image,

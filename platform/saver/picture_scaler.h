@@ -12,11 +12,13 @@
 
 namespace platform::saver {
 
-// Where red, green and blue lie in a 32-bit pixel (an X visual's masks).
+// Where red, green and blue lie in a 32-bit pixel (an X visual's masks), and the bits that are always set: the
+// alpha of a 32-bit-deep visual, which a compositor would otherwise take as transparent.
 struct PixelFormat {
     std::uint32_t redMask = 0x00FF0000u;
     std::uint32_t greenMask = 0x0000FF00u;
     std::uint32_t blueMask = 0x000000FFu;
+    std::uint32_t opaqueBits = 0;
 };
 
 // The output rows a draw touched: first to end - 1; empty when first == end.

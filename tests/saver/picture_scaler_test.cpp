@@ -141,6 +141,10 @@ TEST(PictureScaler, PixelsComeInTheVisualsOwnFormat) {
     EXPECT_EQ(sixteen.pack(0, 85, 0), 0x02A0u);  // 85 of 255 is 21 of 63
     const PictureScaler swapped(640, 480, PixelFormat{0x000000FFu, 0x0000FF00u, 0x00FF0000u});
     EXPECT_EQ(swapped.pack(170, 85, 0), 0x0055AAu);
+    // A 32-bit-deep visual's alpha is set in every pixel, black included.
+    const PictureScaler alpha(640, 480, PixelFormat{0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u});
+    EXPECT_EQ(alpha.pack(0, 0, 0), 0xFF000000u);
+    EXPECT_EQ(alpha.pack(85, 255, 255), 0xFF55FFFFu);
 }
 
 }  // namespace
