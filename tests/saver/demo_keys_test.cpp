@@ -59,6 +59,12 @@ TEST(DemoKeys, SeedTwoBeginsWithEsc) {
     EXPECT_EQ(demo.choose(), kEsc);
 }
 
+TEST(DemoKeys, SeedTwentyBeginsWithF12) {
+    // The window tests' language check counts on it: F12's status word is the edition's own.
+    DemoKeys demo(std::chrono::seconds(1), 20, saver::demoDelayRange(60, kDefaultDelay, 1, 240), kDefaultDelay);
+    EXPECT_EQ(demo.choose(), (PcKey{0, 0x86}));
+}
+
 TEST(DemoKeys, AKeyComesOnlyWhenItIsDueAndNoneWithoutAPeriod) {
     const auto start = DemoKeys::Clock::now();
     DemoKeys demo(std::chrono::seconds(15), 1, saver::demoDelayRange(60, kDefaultDelay, 1, 240), kDefaultDelay);

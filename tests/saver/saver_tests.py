@@ -236,6 +236,27 @@ class DemoTests(SaverCase):
         self.assertEqual(first[:common], second[:common])
 
 
+    def _status_line_after_first_change(self, locale):
+        window = self.make_window(1024, 768)
+        # With seed 20 the demo's first key is F12 (demo_keys_test checks it): its word is the edition's.
+        run = self.saver("--seed", "20", "--change", "1", window=window.id,
+                         extra_env={"LC_ALL": "", "LC_MESSAGES": "", "LANG": locale})
+        run.wait_for_picture(window.id, shows_the_worm)
+        time.sleep(1.5)
+        picture = harness.read_picture(run.screenshot(window.id, "status-" + locale))
+        run.signal(signal.SIGTERM)
+        run.expect_exit(0)
+        window.close()
+        return picture.colours[:STATUS_ROWS * harness.SCREEN_WIDTH]
+
+    def test_the_status_words_follow_the_locale(self):
+        dutch = self._status_line_after_first_change("nl_NL.UTF-8")
+        english = self._status_line_after_first_change("C.UTF-8")
+        self.assertTrue(any(dutch) and any(english), "no status message")
+        self.assertNotEqual(dutch, english, "the same status word in both languages")
+        self.assertEqual(english, self._status_line_after_first_change("en_GB.UTF-8"))
+
+
 class SilenceTests(SaverCase):
     def test_no_sound_device_and_no_sound_library_even_through_the_escape_tune(self):
         audio_file = os.path.join(self.server.artifacts, "audio.raw")
