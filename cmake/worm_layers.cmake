@@ -20,7 +20,7 @@ set(WORM_LAYERS
   "worm_program:edition_texts console"
   "usage_dutch:"
   "usage_english:"
-  "saver_parts:worm_program platform_common"
+  "saver_parts:worm_program platform_saver platform_common"
 )
 set(WORM_LAYERS_OUTSIDE worm_warnings SDL2::SDL2 X11::X11 Threads::Threads PNG::PNG ${CMAKE_DL_LIBS})
 

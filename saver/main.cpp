@@ -31,23 +31,25 @@ constexpr int kUsageStatus = 2;
 constexpr int kFailureStatus = 1;
 constexpr int kFramesPerSecond = 30;
 
-int answer(const std::string& text) {
+int answer(const std::string& text, const saver::SaverTexts& texts) {
     std::cout << text;
     std::cout.flush();
     if (std::cout) return 0;
-    std::cerr << kProgramName << ": cannot write to standard output\n";
+    std::cerr << kProgramName << ": " << texts.cannotWrite << '\n';
     return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    const saver::Language language = saver::languageOfLocale([](const char* name) { return std::getenv(name); });
+    const saver::SaverTexts& texts = saver::saverTexts(language);
     std::vector<std::string_view> arguments;
     for (int at = 1; at < argc; ++at) arguments.emplace_back(argv[at]);
-    const saver::CommandLine line = saver::parseCommandLine(arguments);
+    const saver::CommandLine line = saver::parseCommandLine(arguments, texts);
     switch (line.kind) {
-    case saver::CommandLine::Kind::help: return answer(saver::helpText(kProgramName, WORM_VERSION));
-    case saver::CommandLine::Kind::version: return answer(std::string(kProgramName) + " " + WORM_VERSION + "\n");
+    case saver::CommandLine::Kind::help: return answer(saver::helpText(kProgramName, WORM_VERSION, texts), texts);
+    case saver::CommandLine::Kind::version: return answer(std::string(kProgramName) + " " + WORM_VERSION + "\n", texts);
     case saver::CommandLine::Kind::usageError:
         std::cerr << kProgramName << ": " << line.error << '\n';
         return kUsageStatus;
@@ -60,7 +62,8 @@ int main(int argc, char** argv) {
     if (const char* given = std::getenv("XSCREENSAVER_WINDOW"); given != nullptr && *given != '\0') {
         const auto id = saver::parseWindowId(given);
         if (!id) {
-            std::cerr << kProgramName << ": XSCREENSAVER_WINDOW is not a window id: '" << given << "'\n";
+            std::cerr << kProgramName << ": " << platform::sdl::fillIn(texts.notAWindowIdInEnvironment, {given})
+                      << '\n';
             return kFailureStatus;
         }
         window = {platform::saver::WindowChoice::Kind::given, *id, "XSCREENSAVER_WINDOW"};
@@ -71,9 +74,7 @@ int main(int argc, char** argv) {
     }
 
     const program::EditionTexts& edition =
-        saver::languageOfLocale([](const char* name) { return std::getenv(name); }) == saver::Language::dutch
-            ? program::dutchTexts()
-            : program::englishTexts();
+        language == saver::Language::dutch ? program::dutchTexts() : program::englishTexts();
     const int defaultDelay = program::WormSettings{}.delayCount;
     const std::uint32_t demoSeed = options.seed.value_or(std::random_device{}());
     saver::DemoKeys demo(std::chrono::seconds(options.changeSeconds), demoSeed,
@@ -83,6 +84,8 @@ int main(int argc, char** argv) {
 
     platform::saver::SaverSetup setup;
     setup.programName = kProgramName;
+    setup.language = language == saver::Language::dutch ? platform::sdl::MessageLanguage::dutch
+                                                        : platform::sdl::MessageLanguage::english;
     setup.window = window;
     // A pass at the default delay lasts 1 / speed seconds.
     setup.countPeriod =

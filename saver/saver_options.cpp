@@ -5,6 +5,7 @@
 #include <limits>
 #include <sstream>
 
+#include "platform/sdl/backend_texts.h"
 #include "program/setting_limits.h"
 #include "saver/saver_ranges.h"
 
@@ -23,54 +24,45 @@ static_assert(kSpacingRange.defaultValue == kDefaults.ringSpacing &&
 static_assert(kSpeedRange.low >= 1 && kChangeRange.low >= 0 && kSeedRange.low == 0 && kSeedRange.defaultValue == 0 &&
               kSeedRange.high <= std::numeric_limits<std::int32_t>::max());
 
+using platform::sdl::fillIn;
+using Text = std::string_view SaverTexts::*;
+
 struct NumberOption {
     std::string_view name;
     const OptionRange& range;
-    std::string_view help;
-    std::string_view zeroMeans;  // what 0 stands for, where it is not a plain number
+    Text help;
+    Text zeroMeans;  // what 0 stands for, where it is not a plain number; nullptr elsewhere
     void (*store)(SaverOptions&, std::int64_t);
 };
 
 struct SwitchOption {
     std::string_view name;
-    std::string_view help;
+    Text help;
     void (*store)(SaverOptions&);
 };
 
 const std::array<NumberOption, 6> kNumberOptions{{
-    {"rings",
-     kRingsRange,
-     "rings of the worm at the start",
-     {},
+    {"rings", kRingsRange, &SaverTexts::ringsHelp, nullptr,
      [](SaverOptions& o, std::int64_t v) { o.settings.ringCount = static_cast<std::int16_t>(v); }},
-    {"radius",
-     kRadiusRange,
-     "radius of the rings, in pixels",
-     {},
+    {"radius", kRadiusRange, &SaverTexts::radiusHelp, nullptr,
      [](SaverOptions& o, std::int64_t v) { o.settings.ringRadius = static_cast<std::int16_t>(v); }},
-    {"spacing",
-     kSpacingRange,
-     "distance between two rings, in pixels",
-     {},
+    {"spacing", kSpacingRange, &SaverTexts::spacingHelp, nullptr,
      [](SaverOptions& o, std::int64_t v) { o.settings.ringSpacing = static_cast<std::int16_t>(v); }},
-    {"speed",
-     kSpeedRange,
-     "steps of the worm a second",
-     {},
+    {"speed", kSpeedRange, &SaverTexts::speedHelp, nullptr,
      [](SaverOptions& o, std::int64_t v) { o.speed = static_cast<int>(v); }},
-    {"change", kChangeRange, "seconds between two changes of the demo", "never",
+    {"change", kChangeRange, &SaverTexts::changeHelp, &SaverTexts::changeZero,
      [](SaverOptions& o, std::int64_t v) { o.changeSeconds = static_cast<int>(v); }},
-    {"seed", kSeedRange, "a fixed random seed, for a repeatable picture", "a new one every start",
+    {"seed", kSeedRange, &SaverTexts::seedHelp, &SaverTexts::seedZero,
      [](SaverOptions& o, std::int64_t v) {
          o.seed = v == 0 ? std::nullopt : std::optional<std::uint32_t>(static_cast<std::uint32_t>(v));
      }},
 }};
 
 const std::array<SwitchOption, 4> kSwitchOptions{{
-    {"cycle", "the ring colour cycles at every step", [](SaverOptions& o) { o.settings.colourCycling = 1; }},
-    {"keep-rings", "old rings stay on the screen", [](SaverOptions& o) { o.settings.keepRings = 1; }},
-    {"no-status", "no status line", [](SaverOptions& o) { o.showStatus = false; }},
-    {"root", "draw on the root window (the desktop's background)", [](SaverOptions& o) { o.root = true; }},
+    {"cycle", &SaverTexts::cycleHelp, [](SaverOptions& o) { o.settings.colourCycling = 1; }},
+    {"keep-rings", &SaverTexts::keepRingsHelp, [](SaverOptions& o) { o.settings.keepRings = 1; }},
+    {"no-status", &SaverTexts::noStatusHelp, [](SaverOptions& o) { o.showStatus = false; }},
+    {"root", &SaverTexts::rootHelp, [](SaverOptions& o) { o.root = true; }},
 }};
 
 std::optional<std::int64_t> parseWhole(std::string_view text) {
@@ -81,8 +73,8 @@ std::optional<std::int64_t> parseWhole(std::string_view text) {
     return value;
 }
 
-std::string rangeText(const OptionRange& range) {
-    return std::to_string(range.low) + " to " + std::to_string(range.high);
+std::string rangeText(const SaverTexts& texts, const OptionRange& range) {
+    return fillIn(texts.range, {std::to_string(range.low), std::to_string(range.high)});
 }
 
 // "--name", "-name", "--name=value": the name, and the value when it is written there.
@@ -126,7 +118,7 @@ std::optional<unsigned long> parseWindowId(std::string_view text) {
     return id;
 }
 
-CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
+CommandLine parseCommandLine(std::span<const std::string_view> arguments, const SaverTexts& texts) {
     for (const std::string_view argument : arguments) {
         if (argument == "--help" || argument == "-help") return {CommandLine::Kind::help, {}, {}};
         if (argument == "--version" || argument == "-version") return {CommandLine::Kind::version, {}, {}};
@@ -137,7 +129,7 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
     for (std::size_t at = 0; at < arguments.size(); ++at) {
         const std::string_view argument = arguments[at];
         const std::optional<Written> written = splitOption(argument);
-        if (!written) return usageError("unexpected argument '" + std::string(argument) + "' (see --help)");
+        if (!written) return usageError(fillIn(texts.unexpectedArgument, {argument}));
         const auto valueOf = [&]() -> std::optional<std::string_view> {
             if (written->value) return written->value;
             if (at + 1 < arguments.size()) return arguments[++at];
@@ -148,63 +140,49 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments) {
         if (written->name == "window-id") {
             known = true;
             const auto value = valueOf();
-            if (!value) return usageError(shown + " needs a window id (decimal, or hexadecimal after 0x)");
+            if (!value) return usageError(fillIn(texts.needsWindowId, {shown}));
             line.options.windowId = parseWindowId(*value);
-            if (!line.options.windowId) {
-                return usageError(shown + " takes a window id, decimal or hexadecimal after 0x, not '" +
-                                  std::string(*value) + "'");
-            }
+            if (!line.options.windowId) return usageError(fillIn(texts.takesWindowId, {shown, *value}));
         }
         for (const NumberOption& option : kNumberOptions) {
             if (known || written->name != option.name) continue;
             known = true;
             const auto value = valueOf();
-            if (!value) return usageError(shown + " needs a whole number from " + rangeText(option.range));
+            if (!value) return usageError(fillIn(texts.needsNumber, {shown, rangeText(texts, option.range)}));
             const std::optional<std::int64_t> number = parseWhole(*value);
             if (!number || *number < option.range.low || *number > option.range.high) {
-                return usageError(shown + " takes a whole number from " + rangeText(option.range) + ", not '" +
-                                  std::string(*value) + "'");
+                return usageError(fillIn(texts.takesNumber, {shown, rangeText(texts, option.range), *value}));
             }
             option.store(line.options, *number);
         }
         for (const SwitchOption& option : kSwitchOptions) {
             if (known || written->name != option.name) continue;
             known = true;
-            if (written->value) return usageError(shown + " takes no value");
+            if (written->value) return usageError(fillIn(texts.takesNoValue, {shown}));
             option.store(line.options);
         }
-        if (!known) return usageError("unknown option '" + std::string(argument) + "' (see --help)");
+        if (!known) return usageError(fillIn(texts.unknownOption, {argument}));
     }
     return line;
 }
 
-std::string helpText(std::string_view programName, std::string_view version) {
+std::string helpText(std::string_view programName, std::string_view version, const SaverTexts& texts) {
+    const auto line = [](std::string name, std::string_view text) {
+        name.resize(17, ' ');
+        return "  " + name + std::string(text) + "\n";
+    };
     std::ostringstream out;
     out << programName << ' ' << version << '\n'
-        << "The worm as a screensaver for X11 desktops: it crawls, silent, in the window the screensaver\n"
-           "daemon gives it (XSCREENSAVER_WINDOW), or the one named, or the root window, or one of its own,\n"
-           "and now and then presses one of the worm's keys itself.\n\n"
-        << "Usage: " << programName << " [OPTION]...\n"
-        << "  --window-id ID   draw into the window ID (decimal, or hexadecimal after 0x)\n";
+        << texts.summary << '\n'
+        << fillIn(texts.usage, {programName}) << line("--window-id ID", texts.windowIdHelp);
     for (const NumberOption& option : kNumberOptions) {
-        std::string name = "--" + std::string(option.name) + " N";
-        name.resize(17, ' ');
-        out << "  " << name << option.help << ": " << rangeText(option.range) << " (default "
-            << option.range.defaultValue;
-        if (!option.zeroMeans.empty()) out << "; 0: " << option.zeroMeans;
-        out << ")\n";
+        std::string text = std::string(texts.*option.help) + ": " + rangeText(texts, option.range) + " (" +
+                           fillIn(texts.defaults, {std::to_string(option.range.defaultValue)});
+        if (option.zeroMeans != nullptr) text += "; 0: " + std::string(texts.*option.zeroMeans);
+        out << line("--" + std::string(option.name) + " N", text + ")");
     }
-    for (const SwitchOption& option : kSwitchOptions) {
-        std::string name = "--" + std::string(option.name);
-        name.resize(17, ' ');
-        out << "  " << name << option.help << '\n';
-    }
-    out << "  --help           this text\n"
-           "  --version        the version only\n\n"
-           "XSCREENSAVER_WINDOW, when set, names the window and wins over --window-id and --root. In a window\n"
-           "of its own a key or a click ends it; SIGTERM, SIGINT and SIGHUP end it at once (status 0). The\n"
-           "demo keeps the speed between a quarter of --speed and four times it, within the range above.\n"
-           "Its texts follow the locale: Dutch where LC_ALL, LC_MESSAGES or LANG starts with \"nl\".\n";
+    for (const SwitchOption& option : kSwitchOptions) out << line("--" + std::string(option.name), texts.*option.help);
+    out << line("--help", texts.helpHelp) << line("--version", texts.versionHelp) << '\n' << texts.closing;
     return out.str();
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "program/worm_state.h"
+#include "saver/saver_texts.h"
 
 namespace saver {
 
@@ -31,13 +32,15 @@ struct CommandLine {
     std::string error;  // Kind::usageError: one line, the reason and the range
 };
 
-// The arguments after the program's name. The first --help or --version wins over the rest.
-[[nodiscard]] CommandLine parseCommandLine(std::span<const std::string_view> arguments);
+// The arguments after the program's name, with a usage error in the language of `texts`. The first --help or
+// --version wins over the rest.
+[[nodiscard]] CommandLine parseCommandLine(std::span<const std::string_view> arguments,
+                                           const SaverTexts& texts = saverTexts(Language::english));
 
 // A window id as X11 programs write them: decimal, or hexadecimal after 0x; empty for anything else (or 0).
 [[nodiscard]] std::optional<unsigned long> parseWindowId(std::string_view text);
 
 // The help text: the usage and every option with its range and default.
-[[nodiscard]] std::string helpText(std::string_view programName, std::string_view version);
+[[nodiscard]] std::string helpText(std::string_view programName, std::string_view version, const SaverTexts& texts);
 
 }  // namespace saver

@@ -28,13 +28,14 @@ void reportFailure(std::string_view programName, const std::string& failure) {
 // Any of the three signals ends the saver at once, the first SIGINT too (there is no break key here).
 bool stopSignalled() { return sdl::StopSignals::stopSignalled() || sdl::StopSignals::interruptCount() > 0; }
 
-int runGuarded(const std::function<int(Platform&)>& program, SaverPlatform& platform, std::string_view programName) {
+int runGuarded(const std::function<int(Platform&)>& program, SaverPlatform& platform, std::string_view programName,
+               const SaverMessages& messages) {
     try {
         return program(platform);
     } catch (const std::exception& error) {
-        platform.writeDiagnostic(std::string(programName) + ": internal error: " + error.what());
+        platform.writeDiagnostic(std::string(programName) + ": " + sdl::fillIn(messages.internalError, {error.what()}));
     } catch (...) {
-        platform.writeDiagnostic(std::string(programName) + ": internal error");
+        platform.writeDiagnostic(std::string(programName) + ": " + sdl::fillIn(messages.internalError, {"?"}));
     }
     return kFailureStatus;
 }
@@ -70,7 +71,8 @@ void handleEvents(X11Target& target, X11Presenter& presenter, SaverPlatform& pla
 int runSaver(const SaverSetup& setup, const std::function<int(Platform&)>& program) {
     const sdl::StopSignals signals;
     std::string failure;
-    const auto target = X11Target::open(setup.window, setup.programName, failure);
+    const SaverMessages& messages = saverMessages(setup.language);
+    const auto target = X11Target::open(setup.window, setup.programName, messages, failure);
     if (target == nullptr) {
         reportFailure(setup.programName, failure);
         return kFailureStatus;
@@ -91,7 +93,7 @@ int runSaver(const SaverSetup& setup, const std::function<int(Platform&)>& progr
     sigset_t previousMask;
     pthread_sigmask(SIG_BLOCK, &stopSet, &previousMask);
     std::thread programThread([&] {
-        exitStatus = runGuarded(program, platform, setup.programName);
+        exitStatus = runGuarded(program, platform, setup.programName, messages);
         programEnded.store(true, std::memory_order_release);
     });
     pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "platform/saver/saver_messages.h"
 #include "platform/saver/saver_platform.h"
 #include "platform/saver/x11_target.h"
 
@@ -14,6 +15,8 @@ namespace platform::saver {
 
 struct SaverSetup {
     std::string_view programName;
+    // The language of the messages on standard error.
+    sdl::MessageLanguage language = sdl::MessageLanguage::english;
     WindowChoice window;
     // How long one empty count of the program's delay lasts (saver_platform.h).
     std::chrono::nanoseconds countPeriod{};

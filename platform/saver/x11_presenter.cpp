@@ -12,7 +12,7 @@ std::unique_ptr<X11Presenter> X11Presenter::open(X11Target& target, std::string&
     std::unique_ptr<X11Presenter> presenter(new X11Presenter(target));
     Visual* const visual = target.visual();
     if (visual->c_class != TrueColor && visual->c_class != DirectColor) {
-        error = "the window's visual has no red, green and blue (a colour map visual)";
+        error = target.messages().colourMapVisual;
         return nullptr;
     }
     presenter->format_ =
@@ -35,7 +35,7 @@ bool X11Presenter::makeImage(std::string& error) {
     // XDestroyImage frees the pixels with free(), so they come from malloc.
     auto* const pixels = static_cast<char*>(std::calloc(bytes, 1));
     if (pixels == nullptr) {
-        error = "no memory for a picture of the window's size";
+        error = target_.messages().noMemory;
         return false;
     }
     XImage* const image =
@@ -47,7 +47,7 @@ bool X11Presenter::makeImage(std::string& error) {
         } else {
             std::free(pixels);
         }
-        error = "the window's visual (depth " + std::to_string(target_.depth()) + ") has no 32-bit pixels";
+        error = sdl::fillIn(target_.messages().no32BitPixels, {std::to_string(target_.depth())});
         return false;
     }
     if (image_ != nullptr) XDestroyImage(image_);

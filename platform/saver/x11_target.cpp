@@ -19,6 +19,7 @@ std::string& fatalPrefix() {
     static std::string prefix;
     return prefix;
 }
+const SaverMessages* fatalMessages = nullptr;
 // While a request is checked (trapErrors), its error is kept here instead of ending the process.
 bool trapping = false;
 std::string trappedError;
@@ -37,12 +38,12 @@ extern "C" int onXError(Display* display, XErrorEvent* event) {
         if (trappedError.empty()) trappedError = text;
         return 0;
     }
-    endWithLine(std::string("the window cannot be drawn into any more: ") + text);
+    endWithLine(sdl::fillIn(fatalMessages->windowLost, {text}));
     return 0;
 }
 
 extern "C" int onDisplayLost(Display*) {
-    endWithLine("the display went away");
+    endWithLine(std::string(fatalMessages->displayWentAway));
     return 0;
 }
 
@@ -94,32 +95,33 @@ Window virtualRoot(Display* display) {
 }
 
 std::unique_ptr<X11Target> X11Target::open(const WindowChoice& choice, std::string_view programName,
-                                           std::string& error) {
+                                           const SaverMessages& messages, std::string& error) {
     const char* const displayName = std::getenv("DISPLAY");
     std::unique_ptr<X11Target> target(new X11Target());
     target->display_ = XOpenDisplay(nullptr);
     if (target->display_ == nullptr) {
-        error = displayName == nullptr || *displayName == '\0'
-                    ? std::string("cannot open a display: DISPLAY is not set (it runs on an X11 desktop)")
-                    : "cannot open the display " + std::string(displayName) + ": it does not answer";
+        error = displayName == nullptr || *displayName == '\0' ? std::string(messages.noDisplaySet)
+                                                               : sdl::fillIn(messages.displaySilent, {displayName});
         return nullptr;
     }
     fatalPrefix() = std::string(programName) + ": ";
+    fatalMessages = &messages;
+    target->messages_ = &messages;
     XSetErrorHandler(onXError);
     XSetIOErrorHandler(onDisplayLost);
     bool made = false;
     switch (choice.kind) {
     case WindowChoice::Kind::given:
         made = target->adopt(choice.id, error);
-        if (!made) error = "cannot draw into the window " + hexId(choice.id) + " (" + choice.origin + "): " + error;
+        if (!made) error = sdl::fillIn(messages.cannotDrawGiven, {hexId(choice.id), choice.origin, error});
         break;
     case WindowChoice::Kind::root:
         made = target->adopt(virtualRoot(target->display_), error);
-        if (!made) error = "cannot draw into the root window: " + error;
+        if (!made) error = sdl::fillIn(messages.cannotDrawRoot, {error});
         break;
     case WindowChoice::Kind::own:
         made = target->createOwn(error);
-        if (!made) error = "cannot open a window: " + error;
+        if (!made) error = sdl::fillIn(messages.cannotOpenWindow, {error});
         break;
     }
     return made ? std::move(target) : nullptr;
@@ -130,11 +132,11 @@ bool X11Target::adopt(Window window, std::string& error) {
     Status status = 0;
     error = trapErrors(display_, [&] { status = XGetWindowAttributes(display_, window, &attributes); });
     if (!error.empty() || status == 0) {
-        if (error.empty()) error = "no such window";
+        if (error.empty()) error = messages_->noSuchWindow;
         return false;
     }
     if (attributes.c_class != InputOutput) {
-        error = "it is an input-only window";
+        error = messages_->inputOnlyWindow;
         return false;
     }
     window_ = window;
@@ -153,7 +155,7 @@ bool X11Target::createOwn(std::string& error) {
     window_ = XCreateSimpleWindow(display_, root, 0, 0, kScreenWidth, kScreenHeight, 0, BlackPixel(display_, screen),
                                   BlackPixel(display_, screen));
     if (window_ == 0) {
-        error = "the X server made no window";
+        error = messages_->noWindowMade;
         return false;
     }
     ownWindow_ = true;

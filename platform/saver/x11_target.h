@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/saver/saver_messages.h"
+
 namespace platform::saver {
 
 struct WindowChoice {
@@ -23,11 +25,11 @@ struct WindowChoice {
 // The open display and the window drawn into. Closing the display destroys a window of its own.
 class X11Target {
 public:
-    // Empty with `error` set (one line, no program name) when the display cannot be opened or the window is not
-    // one to draw into. From then on, an X error or a lost connection ends the process with one line on standard
-    // error (starting with `programName`) and status 1.
+    // Empty with `error` set (one line in `messages`' language, no program name) when the display cannot be
+    // opened or the window is not one to draw into. From then on, an X error or a lost connection ends the process
+    // with one line on standard error (starting with `programName`) and status 1. `messages` must outlive it.
     static std::unique_ptr<X11Target> open(const WindowChoice& choice, std::string_view programName,
-                                           std::string& error);
+                                           const SaverMessages& messages, std::string& error);
     ~X11Target();
     X11Target(const X11Target&) = delete;
     X11Target& operator=(const X11Target&) = delete;
@@ -40,6 +42,7 @@ public:
     [[nodiscard]] int width() const { return width_; }
     [[nodiscard]] int height() const { return height_; }
     [[nodiscard]] Atom deleteWindowAtom() const { return deleteWindow_; }
+    [[nodiscard]] const SaverMessages& messages() const { return *messages_; }
 
     // The size the window has now (from its ConfigureNotify).
     void setSize(int width, int height);
@@ -57,6 +60,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     Atom deleteWindow_ = 0;
+    const SaverMessages* messages_ = nullptr;
 };
 
 // The virtual root of `display`'s screen: the top-level window a desktop marks with __SWM_VROOT, else the root.

@@ -28,7 +28,8 @@ def read_identity(path):
 def run_saver(*arguments):
     # No display: an accepted command line goes on to open one and fails there, with status 1, not 2.
     env = {name: value for name, value in os.environ.items()
-           if name not in ("DISPLAY", "WAYLAND_DISPLAY", "XSCREENSAVER_WINDOW")}
+           if name not in ("DISPLAY", "WAYLAND_DISPLAY", "XSCREENSAVER_WINDOW", "LC_ALL", "LC_MESSAGES")}
+    env["LANG"] = "C.UTF-8"  # the English help, whose ranges this reads
     return subprocess.run([OPTIONS.saver, *arguments], env=env, capture_output=True, timeout=20)
 
 

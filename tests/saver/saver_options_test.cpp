@@ -86,6 +86,28 @@ TEST(SaverOptions, RefusalsSayWhyAndGiveTheRange) {
     }
 }
 
+TEST(SaverOptions, RefusalsInDutchWithTheSameRanges) {
+    const saver::SaverTexts& dutch = saver::saverTexts(saver::Language::dutch);
+    const std::vector<std::string_view> arguments{"--rings", "51"};
+    EXPECT_EQ(saver::parseCommandLine(arguments, dutch).error,
+              "--rings vraagt een geheel getal van 1 tot en met 50, niet '51'");
+    const std::vector<std::string_view> unknown{"--bogus"};
+    EXPECT_EQ(saver::parseCommandLine(unknown, dutch).error, "onbekende optie '--bogus' (zie --help)");
+}
+
+TEST(SaverOptions, TheHelpListsEveryOptionWithItsRangeInEachLanguage) {
+    for (const saver::Language language : {saver::Language::english, saver::Language::dutch}) {
+        const saver::SaverTexts& texts = saver::saverTexts(language);
+        const std::string help = saver::helpText("wormsaver", "1.0", texts);
+        for (const std::string_view option : {"--window-id", "--rings", "--radius", "--spacing", "--speed", "--change",
+                                              "--seed", "--cycle", "--keep-rings", "--no-status", "--root"}) {
+            EXPECT_NE(help.find("  " + std::string(option) + " "), std::string::npos) << option;
+        }
+        const std::string range = language == saver::Language::dutch ? "1 tot en met 50" : "1 to 50";
+        EXPECT_NE(help.find(range), std::string::npos) << help;
+    }
+}
+
 TEST(WindowId, DecimalOrHexadecimalAndNothingElse) {
     struct Case {
         std::string_view text;

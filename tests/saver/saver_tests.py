@@ -58,7 +58,9 @@ class SaverCase(unittest.TestCase):
         self.addCleanup(self.server.__exit__, None, None, None)
 
     def saver(self, *arguments, window=None, extra_env=None):
-        env = dict(extra_env or {})
+        # English messages unless a test asks for another language.
+        env = {"LC_ALL": "", "LC_MESSAGES": "", "LANG": "C.UTF-8"}
+        env.update(extra_env or {})
         if window is not None:
             env["XSCREENSAVER_WINDOW"] = hex(window)
         run = self.server.run([SAVER, *arguments], extra_env=env)
@@ -317,13 +319,24 @@ class DisplayLossTests(SaverCase):
         run.expect_exit(1)
         self.assertEqual(run.stderr().strip(), "wormsaver: the display went away")
 
+    def test_in_dutch_where_the_locale_is_dutch(self):
+        run = self.saver("--root", extra_env={"LANG": "nl_NL.UTF-8"})
+        run.wait_for_picture(root_window(self.server), shows_the_worm)
+        self.server.kill()
+        run.expect_exit(1)
+        self.assertEqual(run.stderr().strip(), "wormsaver: het beeldscherm is weggevallen")
+
 
 class NoDisplayTests(unittest.TestCase):
     def test_no_display_is_one_line_and_status_1(self):
-        env = {name: value for name, value in os.environ.items() if name not in ("DISPLAY", "WAYLAND_DISPLAY")}
-        for display, reason in ((None, "DISPLAY is not set"), (":7310", "cannot open the display :7310")):
-            with self.subTest(display=display):
-                run_env = dict(env)
+        env = {name: value for name, value in os.environ.items()
+               if name not in ("DISPLAY", "WAYLAND_DISPLAY", "LC_ALL", "LC_MESSAGES")}
+        for display, language, reason in ((None, "C.UTF-8", "DISPLAY is not set"),
+                                          (":7310", "C.UTF-8", "cannot open the display :7310"),
+                                          (None, "nl_NL.UTF-8", "DISPLAY is niet gezet"),
+                                          (":7310", "nl_NL.UTF-8", "kan het beeldscherm :7310 niet openen")):
+            with self.subTest(display=display, language=language):
+                run_env = dict(env, LANG=language)
                 if display:
                     run_env["DISPLAY"] = display
                 done = subprocess.run([SAVER], env=run_env, capture_output=True, timeout=20)
