@@ -9,6 +9,7 @@ set(WORM_LAYERS
   "platform_tone:platform_common"
   "platform_sdl:platform_common platform_tone"
   "platform_virtual:platform_common"
+  "platform_saver:platform_common"
   "platform_web:platform_common platform_tone"
   "console_faults:"
   "console_music:console_faults platform_common"
@@ -19,8 +20,9 @@ set(WORM_LAYERS
   "worm_program:edition_texts console"
   "usage_dutch:"
   "usage_english:"
+  "saver_parts:worm_program platform_saver platform_common"
 )
-set(WORM_LAYERS_OUTSIDE worm_warnings SDL2::SDL2 Threads::Threads PNG::PNG ${CMAKE_DL_LIBS})
+set(WORM_LAYERS_OUTSIDE worm_warnings SDL2::SDL2 X11::X11 Threads::Threads PNG::PNG ${CMAKE_DL_LIBS})
 
 function(worm_check_layers)
   foreach(entry IN LISTS WORM_LAYERS)

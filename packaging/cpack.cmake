@@ -17,11 +17,14 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "square-wave tune comes first."
   "."
   "The package holds the Dutch edition (worm, worm2) and the English one (kevrin,"
-  "kevrin2), each in two variants, and wormsim, which runs them on a virtual"
-  "machine and records their screens, traces and sound.")
+  "kevrin2), each in two variants, wormsim, which runs them on a virtual"
+  "machine and records their screens, traces and sound, and wormsaver, the worm"
+  "as a silent screensaver for X11 desktops.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${WORM_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# wormsaver runs under the X11 screensaver daemon, which finds it by its option file.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS xscreensaver)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Beside bsdgames, which installs its own /usr/games/worm and worm(6): the maintainer scripts divert those two
@@ -41,7 +44,7 @@ find_program(WORM_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(WORM_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6, libpng16-16, libsdl2-2.0-0, libgif7")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6, libpng16-16, libsdl2-2.0-0, libgif7, libx11-6")
 endif()
 # wormsim loads FFmpeg's libraries only for --video, so no binary names them: the package recommends them.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "${WORM_FFMPEG_RUNTIME_PACKAGES}")

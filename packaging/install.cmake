@@ -1,5 +1,6 @@
 # Installation as a Debian system lays out games: the four programs and the recorder wormsim, which runs any of
-# them, in games/ (a package in the games section keeps its commands there, not in bin/), the manual pages, the
+# them, in games/ (a package in the games section keeps its commands there, not in bin/), the screensaver
+# wormsaver and its option file where the screensaver daemon finds them, the manual pages, the
 # desktop entries of worm and kevrin with their icon, the copyright and the changelog. cpack.cmake builds the Debian
 # package from the same rules. Included at the end of the top-level CMakeLists.txt, after every target exists.
 include(GNUInstallDirs)
@@ -24,6 +25,12 @@ if(WORM_PROGRAMS)
   install(TARGETS ${WORM_PROGRAMS} RUNTIME DESTINATION ${WORM_INSTALL_GAMESDIR})
 endif()
 install(TARGETS wormsim RUNTIME DESTINATION ${WORM_INSTALL_GAMESDIR})
+
+# The screensaver, where Debian's screensaver daemon looks for its programs and their option files.
+if(TARGET wormsaver)
+  install(TARGETS wormsaver RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver)
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/wormsaver.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
+endif()
 
 # The manual pages, compressed as Debian keeps them: worm(6) for all four programs (the other three names are
 # symbolic links to it) and wormsim(1).

@@ -7,6 +7,7 @@
 #include "program/editions/edition_texts.h"
 #include "program/number_conventions.h"
 #include "program/screen_layout.h"
+#include "program/setting_limits.h"
 #include "program/shared_texts.h"
 #include "program/worm_program.h"
 
@@ -39,19 +40,8 @@ constexpr std::string_view kEsc = "\x1b"sv;
 constexpr std::string_view kEnter = "\r"sv;
 constexpr std::string_view kNoKey = ""sv;
 
-// The limits of the settings. Each key tests its limit before its change, except the ring count, which changes
-// first and is corrected afterwards (its most is trackTop).
-constexpr std::int16_t kFewestRings = 1;
-constexpr std::int16_t kShortestDelay = 1;
-constexpr std::int16_t kDelayDoublesBelow = 10000;  // so delayCount reaches at most 16384
-constexpr std::int16_t kSmallestRingRadius = 1;
-constexpr std::int16_t kLargestRingRadius = 20;
-constexpr float kSmallestHeadScale = 1.0f;
-constexpr float kLargestHeadScale = 2.0f;
-constexpr std::int16_t kNarrowestRingSpacing = 1;
-constexpr std::int16_t kWidestRingSpacing = 40;
-constexpr float kLeastFlexibility = 0.5f;
-constexpr float kMostFlexibility = 2.0f;
+// The limits of the settings are in setting_limits.h. Each key tests its limit before its change, except the ring
+// count, which changes first and is corrected afterwards (its most is trackTop).
 // Background colours run 0 to 14, ring and head colours 0 to 15.
 constexpr std::int16_t kBackgroundColours = 15;
 constexpr std::int16_t kColours = 16;

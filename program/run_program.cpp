@@ -4,9 +4,10 @@
 
 namespace program {
 
-int runToExitStatus(console::ConsoleServices& console, const EditionTexts& edition, PassObserver* observer) {
+int runToExitStatus(console::ConsoleServices& console, const EditionTexts& edition, PassObserver* observer,
+                    const ProgramStart& start) {
     try {
-        runWormProgram(console, edition, observer);
+        runWormProgram(console, edition, observer, start);
     } catch (const console::ProgramEnded& ended) {
         return ended.exitStatus;
     }

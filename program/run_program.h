@@ -7,6 +7,6 @@
 namespace program {
 
 [[nodiscard]] int runToExitStatus(console::ConsoleServices& console, const EditionTexts& edition,
-                                  PassObserver* observer = nullptr);
+                                  PassObserver* observer = nullptr, const ProgramStart& start = {});
 
 }  // namespace program

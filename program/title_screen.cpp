@@ -62,6 +62,10 @@ void promptForKey(console::ConsoleServices& console, const EditionTexts& edition
         worm.lastKey = console.readKey();
         promptColour = promptColour == kPromptColour ? kPromptOtherColour : kPromptColour;
     }
+    openWormScreen(console, worm);
+}
+
+void openWormScreen(console::ConsoleServices& console, WormState& worm) {
     openPlayArea(console, worm.backgroundColour);
     worm.lastKey.clear();
     console.setTextColour(worm.ringColour);

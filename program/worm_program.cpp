@@ -47,15 +47,20 @@ void delayPass(console::ConsoleServices& console, const WormState& worm) {
     }
 }
 
-void runWormProgram(console::ConsoleServices& console, const EditionTexts& edition, PassObserver* observer) {
+void runWormProgram(console::ConsoleServices& console, const EditionTexts& edition, PassObserver* observer,
+                    const ProgramStart& start) {
     WormState worm;  // in its start values
     console.setScreenMode(kGraphicsScreenMode);
     worm.calibrationFactor = calibrateDelay(console);
-    showTitle(console, edition);
-    applyDefaultSettings(worm);
+    if (start.titleScreen) showTitle(console, edition);
+    static_cast<WormSettings&>(worm) = start.settings;
     console.seedRandom(static_cast<double>(console.clockSeconds()));
     buildTrack(console, worm);
-    promptForKey(console, edition, worm);
+    if (start.titleScreen) {
+        promptForKey(console, edition, worm);
+    } else {
+        openWormScreen(console, worm);
+    }
     drawFirstRings(console, worm);
     for (;;) {
         stepWorm(console, worm);

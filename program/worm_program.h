@@ -14,10 +14,18 @@ public:
     virtual void afterPass(const WormState& worm) = 0;
 };
 
+// How the program starts. The four programs: the title screen with its tune and the prompt, then the worm in the
+// settings' defaults. A screensaver: straight onto the worm screen, in settings of its own (Esc still gives the
+// defaults).
+struct ProgramStart {
+    bool titleScreen = true;
+    WormSettings settings{};
+};
+
 // The program's entry: start-up, then the main loop, in the texts of `edition`. Never returns; the program ends
 // inside a console call.
 [[noreturn]] void runWormProgram(console::ConsoleServices& console, const EditionTexts& edition,
-                                 PassObserver* observer = nullptr);
+                                 PassObserver* observer = nullptr, const ProgramStart& start = {});
 
 // How many outer turns of the delay one pass takes: one per 500 clock readings the machine manages in a second.
 [[nodiscard]] float calibrateDelay(console::ConsoleServices& console);

@@ -53,7 +53,7 @@ ENGLISH_KEYS = ("Left, Right", "Up, Down", "Insert, Delete", "Home, End", "PgUp,
 def installed_files():
     """Every file and link the install puts under the prefix, relative to it: nothing more, nothing less."""
     files = {f"games/{name}" for name in PROGRAMS}
-    files |= {"games/wormsim"}
+    files |= {"games/wormsim", "libexec/xscreensaver/wormsaver", "share/xscreensaver/config/wormsaver.xml"}
     files |= {f"share/man/man6/{name}.6.gz" for name in PROGRAMS} | {"share/man/man1/wormsim.1.gz"}
     files |= {f"share/applications/{name}.desktop" for name in DESKTOP_PROGRAMS}
     files |= {f"share/metainfo/{APP_ID_PREFIX}.{name}.metainfo.xml" for name in DESKTOP_PROGRAMS}
@@ -184,7 +184,7 @@ class InstallTests(unittest.TestCase):
 
     def test_every_file_lies_where_a_debian_system_expects_it(self):
         self.assertEqual(files_under(self.prefix), installed_files())
-        executables = [f"games/{name}" for name in PROGRAMS] + ["games/wormsim"]
+        executables = [f"games/{name}" for name in PROGRAMS] + ["games/wormsim", "libexec/xscreensaver/wormsaver"]
         for relative in executables:
             self.assertTrue(os.access(self.path(relative), os.X_OK), relative)
         # One page, the other three names link to it.
@@ -271,6 +271,16 @@ class InstallTests(unittest.TestCase):
                     binary = file.read()
                 self.assertIn(usage.encode(), binary)
                 self.assertNotIn(other_usage.encode(), binary)
+
+    def test_the_installed_saver_and_its_option_file(self):
+        saver = self.path("libexec/xscreensaver/wormsaver")
+        completed = run([saver, "--version"], env=no_display_environment())
+        self.assertEqual(completed.returncode, 0, completed.stderr.decode())
+        self.assertEqual(completed.stdout.decode(), f"wormsaver {VERSION}\n")
+        # The daemon runs it by the name in the option file, from the folder it lies in.
+        with open(self.path("share/xscreensaver/config/wormsaver.xml"), "rb") as stream:
+            root = ElementTree.fromstring(stream.read())
+        self.assertEqual(root.get("name"), os.path.basename(saver))
 
     def test_other_arguments_are_ignored(self):
         # Without a display the program fails to open its window; with an argument it gets just as far.
@@ -505,6 +515,8 @@ class PackageTests(unittest.TestCase):
         depends = [item.split()[0] for item in self.field("Depends").split(",")]
         self.assertTrue(any(name.startswith("libsdl2-") for name in depends), depends)
         self.assertTrue(any(name.startswith("libpng") for name in depends), depends)
+        self.assertTrue(any(name.startswith("libx11-") for name in depends), depends)  # wormsaver's
+        self.assertEqual(self.field("Suggests"), "xscreensaver")
         self.assertEqual(os.path.basename(self.package), f"worm_{VERSION}_{self.field('Architecture')}.deb")
 
     def test_the_package_holds_the_install_under_usr_owned_by_root(self):
@@ -563,7 +575,7 @@ class PackageTests(unittest.TestCase):
         completed = run(["dpkg-deb", "--extract", self.package, root])
         self.assertEqual(completed.returncode, 0, completed.stderr.decode())
         binaries = elf_files(root)
-        programs = {"usr/" + relative for relative in installed_files() if relative.startswith(("games/", "lib/"))}
+        programs = {"usr/" + relative for relative in installed_files() if relative.startswith(("games/", "lib/", "libexec/"))}
         self.assertEqual(set(binaries), programs)
         for relative in binaries:
             with self.subTest(binary=relative):
