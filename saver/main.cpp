@@ -84,8 +84,8 @@ int main(int argc, char** argv) {
 
     platform::saver::SaverSetup setup;
     setup.programName = kProgramName;
-    setup.language = language == saver::Language::dutch ? platform::sdl::MessageLanguage::dutch
-                                                        : platform::sdl::MessageLanguage::english;
+    setup.language = language == saver::Language::dutch ? platform::sdl::MessageLanguage::Dutch
+                                                        : platform::sdl::MessageLanguage::English;
     setup.window = window;
     // A pass at the default delay lasts 1 / speed seconds.
     setup.countPeriod =

@@ -16,7 +16,7 @@ namespace platform::saver {
 struct SaverSetup {
     std::string_view programName;
     // The language of the messages on standard error.
-    sdl::MessageLanguage language = sdl::MessageLanguage::english;
+    sdl::MessageLanguage language = sdl::MessageLanguage::English;
     WindowChoice window;
     // How long one empty count of the program's delay lasts (saver_platform.h).
     std::chrono::nanoseconds countPeriod{};

@@ -41,7 +41,7 @@ constexpr SaverMessages kDutch{
 }  // namespace
 
 const SaverMessages& saverMessages(sdl::MessageLanguage language) {
-    return language == sdl::MessageLanguage::dutch ? kDutch : kEnglish;
+    return language == sdl::MessageLanguage::Dutch ? kDutch : kEnglish;
 }
 
 }  // namespace platform::saver
