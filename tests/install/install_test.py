@@ -101,7 +101,7 @@ def read_png(path):
 
 def expected_mode(relative, is_folder):
     """The mode every installed path has, whatever the tree's modes and the umask: programs 0755, other files 0644."""
-    if is_folder or relative.startswith("games/"):
+    if is_folder or relative.startswith("games/") or relative == "libexec/xscreensaver/wormsaver":
         return 0o755
     return 0o644
 
