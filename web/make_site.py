@@ -13,7 +13,7 @@ import shutil
 import sys
 
 SITE_SOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "site")
-SHARED_FILES = ["style.css", "worm_host.js", "worm_page.js", "worm_audio.js"]
+SHARED_FILES = ["style.css", "worm_host.js", "worm_page.js", "worm_audio.js", "worm_audio_capture.js"]
 
 DUTCH = {
     "lang": "nl",

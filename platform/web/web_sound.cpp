@@ -1,6 +1,5 @@
 #include "platform/web/web_sound.h"
 
-#include <algorithm>
 #include <array>
 #include <limits>
 #include <utility>
@@ -19,31 +18,55 @@ WebSound::WebSound(SampleQueue queue) : queue_(std::move(queue)) {}
 void WebSound::startMusicTicks(MusicTickSink& sink) {
     sink_ = &sink;
     ticksDone_ = 0;
-    // Inside a tick this is that tick's sample; elsewhere the next sample to be rendered.
+    // Inside a tick this is that tick's sample; elsewhere the next sample to be rendered, a piece's first.
     tickOriginSample_ = synth_.samplePosition();
+}
+
+void WebSound::catchUp(std::uint64_t playedSamples) {
+    if (playedSamples > renderedSamples() + kCatchUpLimitSamples) {
+        // Whole pieces skipped, so the pieces stay where they were.
+        const std::uint64_t behind = playedSamples - renderedSamples();
+        skippedSamples_ += behind - behind % kPieceSamples;
+    }
+}
+
+void WebSound::renderPiece() {
+    std::array<std::int16_t, kPieceSamples> piece{};
+    synth_.renderWithEvents(
+        std::span<std::int16_t>(piece),
+        [&] {
+            if (sink_ == nullptr) return std::numeric_limits<std::uint64_t>::max();
+            return tickOriginSample_ + toneSamplePosition((ticksDone_ + 1) * kUnitsPerMusicTick);
+        },
+        [&] {
+            ++ticksDone_;
+            sink_->musicTick();
+        });
+    queue_(std::span<const std::int16_t>(piece));
 }
 
 void WebSound::renderAhead(std::uint64_t playedSamples) {
     if (holdDepth_ > 0) return;
-    if (playedSamples > renderedSamples() + kCatchUpLimitSamples) {
-        skippedSamples_ = playedSamples - synth_.samplePosition();
-    }
-    const std::uint64_t target = playedSamples + kLeadSamples;
-    std::array<std::int16_t, kPieceSamples> piece{};
-    while (renderedSamples() < target) {
-        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), target - renderedSamples()));
-        synth_.renderWithEvents(
-            std::span<std::int16_t>(piece.data(), count),
-            [&] {
-                if (sink_ == nullptr) return std::numeric_limits<std::uint64_t>::max();
-                return tickOriginSample_ + toneSamplePosition((ticksDone_ + 1) * kUnitsPerMusicTick);
-            },
-            [&] {
-                ++ticksDone_;
-                sink_->musicTick();
-            });
-        queue_(std::span<const std::int16_t>(piece.data(), count));
-    }
+    catchUp(playedSamples);
+    while (due(playedSamples)) renderPiece();
+}
+
+bool WebSound::renderPieceIfDue(std::uint64_t playedSamples) {
+    if (holdDepth_ > 0) return false;
+    catchUp(playedSamples);
+    if (!due(playedSamples)) return false;
+    renderPiece();
+    return true;
+}
+
+double WebSound::msUntilDue(std::uint64_t playedSamples) const {
+    if (due(playedSamples)) return 0;
+    const std::uint64_t ahead = renderedSamples() - playedSamples - kLeadSamples;
+    return static_cast<double>(ahead + 1) * 1000.0 / kToneSampleRateHz;
+}
+
+void WebSound::finish() {
+    if (holdDepth_ == 0) renderPiece();
 }
 
 }  // namespace platform::web
