@@ -18,44 +18,43 @@ WebSound::WebSound(SampleQueue queue) : queue_(std::move(queue)) {}
 void WebSound::startMusicTicks(MusicTickSink& sink) {
     sink_ = &sink;
     ticksDone_ = 0;
-    // Inside a tick this is that tick's sample; elsewhere the next sample to be rendered, a piece's first.
+    // Inside a tick this is that tick's sample; elsewhere the next sample to be rendered.
     tickOriginSample_ = synth_.samplePosition();
 }
 
 void WebSound::catchUp(std::uint64_t playedSamples) {
     if (playedSamples > renderedSamples() + kCatchUpLimitSamples) {
-        // Whole pieces skipped, so the pieces stay where they were.
-        const std::uint64_t behind = playedSamples - renderedSamples();
-        skippedSamples_ += behind - behind % kPieceSamples;
+        skippedSamples_ += playedSamples - renderedSamples();
     }
 }
 
-void WebSound::renderPiece() {
+bool WebSound::renderPiece() {
     std::array<std::int16_t, kPieceSamples> piece{};
-    synth_.renderWithEvents(
-        std::span<std::int16_t>(piece),
-        [&] {
-            if (sink_ == nullptr) return std::numeric_limits<std::uint64_t>::max();
-            return tickOriginSample_ + toneSamplePosition((ticksDone_ + 1) * kUnitsPerMusicTick);
-        },
-        [&] {
-            ++ticksDone_;
-            sink_->musicTick();
-        });
-    queue_(std::span<const std::int16_t>(piece));
+    const std::uint64_t nextTick = sink_ == nullptr
+                                       ? std::numeric_limits<std::uint64_t>::max()
+                                       : tickOriginSample_ + toneSamplePosition((ticksDone_ + 1) * kUnitsPerMusicTick);
+    const std::size_t rendered = synth_.renderUpTo(std::span<std::int16_t>(piece), nextTick);
+    if (rendered > 0) queue_(std::span<const std::int16_t>(piece.data(), rendered));
+    if (rendered == piece.size()) return false;
+    // The piece ends at the tick: what the tick changes sounds from its own sample on.
+    ++ticksDone_;
+    sink_->musicTick();
+    return true;
 }
 
 void WebSound::renderAhead(std::uint64_t playedSamples) {
     if (holdDepth_ > 0) return;
     catchUp(playedSamples);
-    while (due(playedSamples)) renderPiece();
+    while (due(playedSamples)) {
+        if (renderPiece()) return;
+    }
 }
 
 bool WebSound::renderPieceIfDue(std::uint64_t playedSamples) {
     if (holdDepth_ > 0) return false;
     catchUp(playedSamples);
     if (!due(playedSamples)) return false;
-    renderPiece();
+    static_cast<void>(renderPiece());
     return true;
 }
 
@@ -66,7 +65,7 @@ double WebSound::msUntilDue(std::uint64_t playedSamples) const {
 }
 
 void WebSound::finish() {
-    if (holdDepth_ == 0) renderPiece();
+    if (holdDepth_ == 0) static_cast<void>(renderPiece());
 }
 
 }  // namespace platform::web

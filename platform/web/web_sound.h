@@ -1,14 +1,12 @@
 // The web backend's sound: the tone output and the music tick, rendered just ahead of the page's audio output.
 //
-// The page plays what it is given (an audio worklet behind a queue); the program's own flow renders, in whole
-// pieces of kPieceSamples, while the output holds less than kLeadSamples beyond what it has played. The music tick
-// runs inside that rendering, as in the desktop's audio callback: tick k of a run falls on sample
-// toneSamplePosition(k * 2048) after the sample at which the run started, so tone calls made by the tick sink land
-// on that tick's sample, and tone calls from the program take effect at the start of the next piece, as the
-// desktop's take effect at the start of its next buffer. Pieces start at whole multiples of kPieceSamples, so a run
-// of ticks starts on one and the program's calls after a tick land where the desktop's would. Everything runs in
-// the program's one flow of control, so holding the ticks only has to keep the rendering from running inside the
-// held step.
+// The page plays what it is given (an audio worklet behind a queue); the program's own flow renders, in pieces of at
+// most kPieceSamples, while the output holds less than kLeadSamples beyond what it has played. The music tick runs
+// inside that rendering: tick k of a run falls on sample toneSamplePosition(k * 2048) after the sample at which the
+// run started, and a piece ends at each tick, so tone calls made by the tick sink land on that tick's sample, and the
+// program looks at what a tick changed (a note ended, the music stopped) before the next tick comes: its tone calls
+// then take effect on the sample after that tick. Everything runs in the program's one flow of control, so holding
+// the ticks only has to keep the rendering from running inside the held step.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +20,7 @@ namespace platform::web {
 
 class WebSound final : public ToneOutput {
 public:
-    // 5.3 ms at 48 kHz: the desktop's buffer (512 samples) divides by it, and it is short enough that a tone call
-    // waits little for its piece.
+    // 5.3 ms at 48 kHz: short enough that a tone call waits little for its piece.
     static constexpr std::uint64_t kPieceSamples = 256;
     // 16 ms: what the output holds beyond its play position before nothing more is rendered. Enough for a frame
     // of the page in which the program's flow does not run; little enough that a key's sound follows soon.
@@ -44,13 +41,12 @@ public:
     void holdTicks() { ++holdDepth_; }
     void releaseTicks() { --holdDepth_; }
 
-    // Renders (with the ticks that fall in it) whole pieces until kLeadSamples beyond `playedSamples`. A held
-    // tick source renders nothing; an output that has fallen far behind skips ahead, so the ticks do not come all
-    // at once.
+    // Renders pieces until kLeadSamples beyond `playedSamples`, but stops after a piece that ended at a tick, so
+    // that the program looks at what the tick changed before more ticks come. A held tick source renders nothing;
+    // an output that has fallen far behind skips ahead, so the ticks do not come all at once.
     void renderAhead(std::uint64_t playedSamples);
     // Renders one piece if the output is due for one (as renderAhead would); returns whether it did. A waiting
-    // program renders piece by piece and looks at what it waits for after each, as the desktop's program is woken
-    // by the tick in its audio callback.
+    // program renders piece by piece and looks at what it waits for after each.
     bool renderPieceIfDue(std::uint64_t playedSamples);
     // The milliseconds until the output is due for its next piece at `playedSamples` (0 when it is due now).
     [[nodiscard]] double msUntilDue(std::uint64_t playedSamples) const;
@@ -64,7 +60,9 @@ private:
         return renderedSamples() < playedSamples + kLeadSamples;
     }
     void catchUp(std::uint64_t playedSamples);
-    void renderPiece();
+    // Renders up to the next tick and makes it, or kPieceSamples when no tick comes in them; returns whether a
+    // tick came.
+    [[nodiscard]] bool renderPiece();
 
     SampleQueue queue_;
     ToneSynth synth_;

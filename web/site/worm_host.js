@@ -9,6 +9,8 @@ const SCREEN_HEIGHT = 480;
 const SAMPLE_RATE_HZ = 48000;
 // The rendered samples options.captureSound keeps.
 const CAPTURE_SECONDS = 30;
+// The longest piece of samples the program hands over (platform/web/web_sound.h: kPieceSamples).
+const PIECE_SAMPLES = 256;
 // Emptied sample buffers kept for reuse.
 const MOST_FREE_PIECES = 64;
 // A worklet that has not begun to play this long after its start is taken as never beginning.
@@ -72,7 +74,7 @@ class WormHost {
     this.captured = this.captureSound ? new Int16Array(CAPTURE_SECONDS * SAMPLE_RATE_HZ) : null;
     this.queuedSamples = 0;
     this.soundStartMs = 0;
-    this.freePieces = [];          // emptied sample buffers back from the worklet, to be filled again
+    this.freePieces = [];          // emptied sample buffers (ArrayBuffers) back from the worklet, to be filled again
   }
 
   // --- The sound: started inside the user's gesture, as browsers require ---
@@ -100,7 +102,7 @@ class WormHost {
 
   soundMessage(sound, data) {
     if (data instanceof Float32Array) {
-      if (this.freePieces.length < MOST_FREE_PIECES) this.freePieces.push(data);
+      if (this.freePieces.length < MOST_FREE_PIECES) this.freePieces.push(data.buffer);
     } else if (data.captured) {
       if (sound.capture) sound.capture(data);
     } else {
@@ -109,9 +111,16 @@ class WormHost {
     }
   }
 
+  // Closes the sound; with ?capture-sound, what the node put out is kept first (nodeCapture, a promise).
   stopSound() {
-    if (this.sound) this.sound.context.close();
+    const sound = this.sound;
     this.sound = null;
+    if (!sound) return;
+    if (!this.captureAtNode) {
+      sound.context.close();
+      return;
+    }
+    this.nodeCapture = this.soundAtNode(sound).then((capture) => { sound.context.close(); return capture; });
   }
 
   // What the page reports as its sound output's latency, in milliseconds: the context's own and the lead.
@@ -148,10 +157,13 @@ class WormHost {
     }
     this.queuedSamples += count;
     if (!this.sound) return;
-    let floats = this.freePieces.pop();
-    if (!floats || floats.length !== count) floats = new Float32Array(count);
+    // Pieces are at most PIECE_SAMPLES long (shorter where one ends at a music tick): a piece goes in a whole
+    // buffer of that size, sent as the view of its samples.
+    let buffer = this.freePieces.pop();
+    if (!buffer || buffer.byteLength < count * 4) buffer = new ArrayBuffer(Math.max(count, PIECE_SAMPLES) * 4);
+    const floats = count * 4 === buffer.byteLength ? new Float32Array(buffer) : new Float32Array(buffer, 0, count);
     for (let i = 0; i < count; ++i) floats[i] = heap16[index + i] / 32768;
-    this.sound.node.port.postMessage(floats, [floats.buffer]);
+    this.sound.node.port.postMessage(floats, [buffer]);
   }
 
   soundEnding() {
@@ -165,8 +177,7 @@ class WormHost {
 
   // What the sound node has put out so far (a page opened with ?capture-sound): {captured, firstFrame,
   // onsetFrames}, the frames on the audio clock.
-  soundAtNode() {
-    const sound = this.sound;
+  soundAtNode(sound = this.sound) {
     if (!sound || !this.captureAtNode) return Promise.resolve(null);
     return new Promise((resolve) => {
       sound.capture = resolve;
