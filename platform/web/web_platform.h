@@ -26,8 +26,11 @@ public:
     static constexpr double kLongestRunMs = 4.0;
     // The longest nap of a wait.
     static constexpr double kLongestWaitMs = 8.0;
-    // What a console call weighs against one empty count in the turn budget (about 100 ns against 0.4 ns).
+    // What a console call weighs against one empty count in the turn budget (about 100 ns against 0.4 ns), and
+    // what each change of the screen since the last call adds: drawing costs far more than reading the clock, and
+    // a budget measured on cheap calls must not let a run of drawing calls keep the browser waiting.
     static constexpr std::uint64_t kWorkPerCall = 256;
+    static constexpr std::uint64_t kWorkPerScreenChange = 8192;
     // The most empty counts made between two spends of the budget (under a millisecond).
     static constexpr std::uint32_t kMostCountsAtOnce = 1u << 20;
 
@@ -47,7 +50,11 @@ public:
     ToneOutput& toneOutput() override { return sound_; }
     void startMusicTicks(MusicTickSink& sink) override { sound_.startMusicTicks(sink); }
     void stopMusicTicks() override { sound_.stopMusicTicks(); }
-    void atCallStart() override { spend(kWorkPerCall); }
+    void atCallStart() override {
+        const std::uint64_t changes = screen_.changeCount - changesSpent_;
+        changesSpent_ = screen_.changeCount;
+        spend(kWorkPerCall + changes * kWorkPerScreenChange);
+    }
     void writeDiagnostic(std::string_view line) override;
 
     // At the end of a run: the sound rendered so far is played out to its end before this returns.
@@ -77,6 +84,7 @@ private:
     unsigned pendingBreakPresses_ = 0;
     bool breakTaken_ = false;
     std::uint64_t delayTurns_ = 0;  // countEmpty calls, for the page's figures
+    std::uint64_t changesSpent_ = 0;  // the screen's change count the budget has been charged for
     TurnBudget budget_{kLongestRunMs};
     TimeOfDayClock clock_;
     WebSound sound_;

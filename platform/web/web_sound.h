@@ -22,9 +22,10 @@ class WebSound final : public ToneOutput {
 public:
     // 5.3 ms at 48 kHz: short enough that a tone call waits little for its piece.
     static constexpr std::uint64_t kPieceSamples = 256;
-    // 16 ms: what the output holds beyond its play position before nothing more is rendered. Enough for a frame
-    // of the page in which the program's flow does not run; little enough that a key's sound follows soon.
-    static constexpr std::uint64_t kLeadSamples = 768;
+    // 21 ms: what the output holds beyond its play position before nothing more is rendered. Enough for a frame
+    // of the page (16.7 ms) in which the program's flow does not run, and a render quantum of the worklet; little
+    // enough that a key's sound follows soon. (The page may ask for more after gaps: worm_host.js.)
+    static constexpr std::uint64_t kLeadSamples = 1024;
 
     // `queue` receives each rendered piece of samples, in order.
     using SampleQueue = std::function<void(std::span<const std::int16_t>)>;

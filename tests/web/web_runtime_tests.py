@@ -35,7 +35,7 @@ SOUNDING_TICKS, SILENT_TICKS = 49, 6
 QUIET_BEFORE_TUNE_SECONDS = 0.5
 # The sound rendered ahead of what the node has played: the lead, a piece and a render quantum of the worklet
 # (platform/web/web_sound.h).
-MOST_BACKLOG_SAMPLES = 768 + 256 + 128
+MOST_BACKLOG_SAMPLES = 1024 + 256 + 128
 
 
 def last_sounding_stretch(samples):

@@ -44,6 +44,9 @@ START_SECONDS = 30
 SCREEN_SECONDS = 20
 # The title tune: 7 notes of 49 + 6 music ticks at 1193180 / 2048 Hz, 0.66 s.
 TUNE_SECONDS = 7 * 55 * 2048 / 1193180
+# Enter's tune until the program ends: the first variant ends at the sixth note's last tick (its last note is cut
+# off), the second once the whole tune has played.
+TUNE_UNTIL_END_SECONDS = {"first": (5 * 55 + 49) * 2048 / 1193180, "second": TUNE_SECONDS}
 # A key's status message must be on the canvas this soon, while the worm crawls at its slowest.
 RESPONSE_LIMIT_MS = 100
 
@@ -209,7 +212,8 @@ class TitleKeysAndEnter(WebProgramTest):
         entered = self.page.evaluate("wormTest.lastKeyDownMs")
         self.page.wait_for("!wormTest.running", SCREEN_SECONDS, "the end after Enter")
         ended = self.page.evaluate("wormTest.host.endedAtMs")
-        self.assertGreaterEqual(ended - entered, TUNE_SECONDS * 1000 * 0.9, "the program ended before its tune")
+        self.assertGreaterEqual(ended - entered, TUNE_UNTIL_END_SECONDS[OPTIONS.variant] * 1000,
+                                "the program ended before its tune")
         self.assertEqual(self.ending(), self.texts()["endedNormally"])
         self.assertTrue(self.page.evaluate("!document.getElementById('start-screen').hidden"))
 

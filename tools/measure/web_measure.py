@@ -14,7 +14,10 @@ crawl at the defaults, then:
    notes its keydown time and the first frame it presents whose status line shows the whole message the key brings
    (as the recorder, --wormsim, draws it): the key-to-frame times, median and 99th percentile; and, for comparison,
    the first frame after the program has read the key;
-3. the sound output's latency as the page reports it (AudioContext baseLatency and outputLatency, and the lead the
+3. the renderer's share of a core while the worm crawls and while the page is hidden (a second tab in front), with
+   the passes made while hidden and the sound context's state then;
+4. the main-loop passes per second at delays 10 (the default), 640, 5120, 10240 and 16384 (End presses);
+5. the sound output's latency as the page reports it (AudioContext baseLatency and outputLatency, and the lead the
    program renders ahead), the longest stretch including the start, and the sizes of the site and of one page.
 
 Prints a table; --json writes the figures. Needs Debian's chromium and python3-websocket.
@@ -22,6 +25,7 @@ Prints a table; --json writes the figures. Needs Debian's chromium and python3-w
 
 import argparse
 import json
+import urllib.request
 import os
 import statistics
 import tempfile
@@ -35,7 +39,42 @@ from browser import Browser  # noqa: E402
 from web_tests import Site  # noqa: E402
 import web_tests  # noqa: E402
 
-LEAD_SAMPLES = 2400  # platform/web/web_sound.h: kLeadSamples
+LEAD_SAMPLES = 1024  # platform/web/web_sound.h: kLeadSamples
+# The delays measured, each reached from the default (10) by End presses: each doubles it, up to 16384.
+DELAYS = [(10, 0), (640, 6), (5120, 3), (10240, 1), (16384, 1)]
+
+
+def renderer_cpu_seconds(browser):
+    """utime + stime of the busiest renderer process under this browser, in seconds."""
+    ticks = os.sysconf("SC_CLK_TCK")
+    parents, renderers, cpu = {}, [], {}
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as stream:
+                command = stream.read().split(b"\0")
+            with open(f"/proc/{pid}/stat") as stream:
+                fields = stream.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        parents[int(pid)] = int(fields[1])
+        cpu[int(pid)] = (int(fields[11]) + int(fields[12])) / ticks
+        if b"--type=renderer" in command:
+            renderers.append(int(pid))
+
+    def under_browser(pid):
+        while pid > 1:
+            if pid == browser.process.pid:
+                return True
+            pid = parents.get(pid, 1)
+        return False
+
+    return max((cpu[pid] for pid in renderers if under_browser(pid)), default=0.0)
+
+
+def cpu_share(browser, seconds):
+    start = renderer_cpu_seconds(browser)
+    time.sleep(seconds)
+    return (renderer_cpu_seconds(browser) - start) / seconds
 
 
 def percentile(values, fraction):
@@ -86,6 +125,25 @@ def main(argv):
         report["longest_stretch_crawling_ms"] = figures["longestRunMs"]
         report["turns_per_second"] = figures["turns"] * 1000 / (end[0] - start[0])
 
+        report["renderer_cpu_share_crawling"] = cpu_share(browser, 3)
+
+        # Hidden: a second tab in front.
+        request = urllib.request.Request(f"http://127.0.0.1:{browser.port}/json/new?about:blank", method="PUT")
+        with urllib.request.urlopen(request, timeout=10) as answer:
+            other = json.load(answer)
+        with urllib.request.urlopen(f"http://127.0.0.1:{browser.port}/json/activate/{other['id']}", timeout=10):
+            pass
+        page.wait_for("document.visibilityState === 'hidden'", 30, "the page hidden")
+        time.sleep(0.5)
+        before = page.evaluate("wormTest.host.figures.keyReadings")
+        report["renderer_cpu_share_hidden"] = cpu_share(browser, 3)
+        report["passes_while_hidden"] = page.evaluate("wormTest.host.figures.keyReadings") - before
+        report["sound_state_hidden"] = page.evaluate("wormTest.host.sound && wormTest.host.sound.context.state")
+        with urllib.request.urlopen(f"http://127.0.0.1:{browser.port}/json/close/{other['id']}", timeout=10):
+            pass
+        page.wait_for("document.visibilityState === 'visible'", 30, "the page shown")
+        time.sleep(1.0)
+
         page.evaluate("wormTest.keyDownTimes = []")
         tokens = []
         for index in range(options.keys):
@@ -109,6 +167,18 @@ def main(argv):
         report["longest_stretch_with_keys_ms"] = figures["longestRunMs"]
         report["sound_underrun_quanta"] = figures["underrunQuanta"]
         report["sound_latency_ms"] = page.evaluate(f"wormTest.host.soundLatencyMs({LEAD_SAMPLES})")
+
+        # Passes a second at each delay (End presses from the default), after its status message has gone.
+        for delay, presses in DELAYS:
+            for _ in range(presses):
+                page.press("End")
+                page.wait_for("wormTest.host.keyNames.length + wormTest.host.keysTaken.length === 0", 30,
+                              "the program to read End")
+            time.sleep(2.5)
+            start = page.evaluate("[performance.now(), wormTest.host.figures.keyReadings]")
+            time.sleep(options.quiet_seconds)
+            end = page.evaluate("[performance.now(), wormTest.host.figures.keyReadings]")
+            report[f"passes_per_second_delay_{delay}"] = (end[1] - start[1]) * 1000 / (end[0] - start[0])
         page.close()
     files = {name: os.path.getsize(os.path.join(options.site, name)) for name in os.listdir(options.site)}
     report["site_bytes"] = sum(files.values())

@@ -13,6 +13,7 @@ class WormTonePlayer extends AudioWorkletProcessor {
     this.started = false;
     this.ending = false;  // no more samples come: running dry is the end, not a gap
     this.underrunQuanta = 0;
+    this.sounding = false;  // the last sample put out was not silence
     this.port.onmessage = (event) => {
       const data = event.data;
       if (data instanceof Float32Array) this.pieces.push(data);
@@ -43,15 +44,21 @@ class WormTonePlayer extends AudioWorkletProcessor {
     const wasStarted = this.started;
     if (at < out.length) {
       out.fill(0, at);
-      // Before the first samples the quiet is not a gap, nor after the last.
-      if (this.started && !this.ending) this.underrunQuanta += 1;
+      // A gap: the output ran dry while sound was heard. Before the first samples the quiet is not a gap, nor after
+      // the last; running dry in silence (the program busy before its music, as at its start) only makes the
+      // silence longer, and the music that follows comes whole.
+      if (this.started && !this.ending && this.sounding) this.underrunQuanta += 1;
     } else {
       this.started = true;
     }
+    let sounding = false;
+    for (let i = 0; i < at && !sounding; ++i) sounding = out[i] !== 0;
+    this.sounding = sounding;
     if (this.started && (!wasStarted || at < out.length)) {
       // Frames of the audio clock after this quantum, less the samples played: the page's play position is the
       // clock's frame less this.
-      this.port.postMessage({ frameOffset: currentFrame + out.length - this.played, underrunQuanta: this.underrunQuanta });
+      this.port.postMessage({ frameOffset: currentFrame + out.length - this.played, underrunQuanta: this.underrunQuanta,
+                              gap: at < out.length });
     }
     this.afterQuantum(out);
     return true;

@@ -11,6 +11,8 @@ const SAMPLE_RATE_HZ = 48000;
 const CAPTURE_SECONDS = 30;
 // The longest piece of samples the program hands over (platform/web/web_sound.h: kPieceSamples).
 const PIECE_SAMPLES = 256;
+// The most the page adds to the program's lead (platform/web/web_sound.h: kLeadSamples, 21 ms) after gaps.
+const MOST_EXTRA_LEAD_SAMPLES = 1536;
 // Emptied sample buffers kept for reuse.
 const MOST_FREE_PIECES = 64;
 // A worklet that has not begun to play this long after its start is taken as never beginning.
@@ -29,6 +31,8 @@ class RunFigures {
     this.turns = 0;
     this.keyToFrameMs = [];        // from a key event to the first frame presented after the program read it
     this.underrunQuanta = 0;       // render quanta the sound output had nothing for
+    this.underrunAtMs = [];        // when the page heard of each gap
+    this.quietGapQuanta = 0;       // times the output ran dry, in silence as well
     this.keyReadings = 0;          // the program's key readings: one a pass of its main loop
     this.delayTurns = 0;           // busy counts begun, at the last key reading
     this.turnsInLastPass = 0;      // delay turns between the last two key readings: the calibration factor
@@ -74,6 +78,7 @@ class WormHost {
     this.captured = this.captureSound ? new Int16Array(CAPTURE_SECONDS * SAMPLE_RATE_HZ) : null;
     this.queuedSamples = 0;
     this.soundStartMs = 0;
+    this.extraLeadSamples = 0;     // rendered ahead beyond the program's lead, after gaps in the sound
     this.freePieces = [];          // emptied sample buffers (ArrayBuffers) back from the worklet, to be filled again
   }
 
@@ -107,6 +112,12 @@ class WormHost {
       if (sound.capture) sound.capture(data);
     } else {
       sound.frameOffset = data.frameOffset;
+      if (data.gap) this.figures.quietGapQuanta += 1;
+      if (data.underrunQuanta > this.figures.underrunQuanta) {
+        this.figures.underrunAtMs.push(performance.now());
+        // A gap in the sound: this machine needs more rendered ahead (the program renders to a later position).
+        this.extraLeadSamples = Math.min(MOST_EXTRA_LEAD_SAMPLES, this.extraLeadSamples + PIECE_SAMPLES);
+      }
       this.figures.underrunQuanta = data.underrunQuanta;
     }
   }
@@ -127,7 +138,7 @@ class WormHost {
   soundLatencyMs(leadSamples) {
     if (!this.sound) return null;
     const context = this.sound.context;
-    return { baseMs: context.baseLatency * 1000,
+    return { baseMs: context.baseLatency * 1000, extraLeadMs: this.extraLeadSamples * 1000 / SAMPLE_RATE_HZ,
              outputMs: context.outputLatency === undefined ? null : context.outputLatency * 1000,
              leadMs: leadSamples * 1000 / SAMPLE_RATE_HZ };
   }
@@ -140,7 +151,10 @@ class WormHost {
     if (sound && sound.context.state === "running") {
       if (sound.frameOffset !== null) {
         const played = Math.round(sound.context.currentTime * SAMPLE_RATE_HZ) - sound.frameOffset;
-        return Math.max(0, Math.min(played, this.queuedSamples));
+        // After gaps the page reports a later position, so that the program renders further ahead; at the end it
+        // reports the true one, so that the program waits for the last sample.
+        const extra = sound.ending ? 0 : this.extraLeadSamples;
+        return Math.max(0, Math.min(played, this.queuedSamples)) + extra;
       }
       if (performance.now() - sound.startedAtMs < WORKLET_START_LIMIT_MS) return 0;
     }
@@ -167,7 +181,9 @@ class WormHost {
   }
 
   soundEnding() {
-    if (this.sound) this.sound.node.port.postMessage({ ending: true });
+    if (!this.sound) return;
+    this.sound.ending = true;
+    this.sound.node.port.postMessage({ ending: true });
   }
 
   // The first `seconds` of the samples rendered (with options.captureSound).
