@@ -83,7 +83,7 @@ private:
     KeyQueue keys_;
     unsigned pendingBreakPresses_ = 0;
     bool breakTaken_ = false;
-    std::uint64_t delayTurns_ = 0;  // countEmpty calls, for the page's figures
+    std::uint64_t delayTurns_ = 0;    // countEmpty calls, for the page's figures
     std::uint64_t changesSpent_ = 0;  // the screen's change count the budget has been charged for
     TurnBudget budget_{kLongestRunMs};
     TimeOfDayClock clock_;

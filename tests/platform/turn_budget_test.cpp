@@ -68,15 +68,13 @@ TEST(TurnBudget, AClockThatShowsNoTimeLetsTheAllowanceOnlyDouble) {
     budget.runStarts(0);
     std::uint64_t allowance = budget.allowance();
     for (int look = 0; look < 10; ++look) {
-        while (!budget.spend(1)) {
-        }
+        while (!budget.spend(1)) {}
         static_cast<void>(budget.dueAt(0));  // a coarse clock: still 0
         EXPECT_LE(budget.allowance(), 2 * allowance);
         allowance = budget.allowance();
     }
     // Once time shows again, the allowance comes back to the work of a look's interval.
-    while (!budget.spend(1)) {
-    }
+    while (!budget.spend(1)) {}
     static_cast<void>(budget.dueAt(1000.0));  // the work of 10 looks took a second: a slow machine
     EXPECT_LT(budget.allowance(), allowance);
 }

@@ -45,7 +45,8 @@ TEST(WebSound, RendersTheLeadAheadOfWhatWasPlayedInWholePiecesAndNoMore) {
     EXPECT_EQ(output.samples.size(), WebSound::kLeadSamples);
     // 1000 played: pieces until at least the lead beyond it.
     output.sound.renderAhead(1000);
-    const std::uint64_t pieces = (1000 + WebSound::kLeadSamples + WebSound::kPieceSamples - 1) / WebSound::kPieceSamples;
+    const std::uint64_t pieces =
+        (1000 + WebSound::kLeadSamples + WebSound::kPieceSamples - 1) / WebSound::kPieceSamples;
     EXPECT_EQ(output.samples.size(), pieces * WebSound::kPieceSamples);
 }
 
@@ -89,8 +90,7 @@ TEST(WebSound, TheEndRendersOneMorePieceForTheLastChangesTail) {
     ASSERT_EQ(output.samples.size(), before + WebSound::kPieceSamples);
     // The speaker's switch off is heard whole: the piece ends in silence.
     EXPECT_EQ(output.samples.back(), 0);
-    EXPECT_NE(*std::max_element(output.samples.begin() + static_cast<std::ptrdiff_t>(before), output.samples.end()),
-              0);
+    EXPECT_NE(*std::max_element(output.samples.begin() + static_cast<std::ptrdiff_t>(before), output.samples.end()), 0);
 }
 
 TEST(WebSound, TicksFallOnTheSamplesOfTheirTimesFromTheStartOfTheRun) {
@@ -156,8 +156,9 @@ TEST(WebSound, AnOutputFarAheadSkipsInsteadOfFiringTheMissedTicksAtOnce) {
     const std::size_t ticksBefore = sink.tickSamples.size();
     // Ten seconds held up: only the lead's worth of ticks comes, not ten seconds' worth.
     for (int call = 0; call < 1000; ++call) output.sound.renderAhead(480000);
-    const auto ticksInLead = (WebSound::kLeadSamples + WebSound::kPieceSamples) * kUnitsPerSecond /
-                                 kToneSampleRateHz / kUnitsPerMusicTick + 1;
+    const auto ticksInLead =
+        (WebSound::kLeadSamples + WebSound::kPieceSamples) * kUnitsPerSecond / kToneSampleRateHz / kUnitsPerMusicTick +
+        1;
     EXPECT_LE(sink.tickSamples.size() - ticksBefore, ticksInLead);
     EXPECT_GE(output.sound.renderedSamples(), 480000 + WebSound::kLeadSamples);
     EXPECT_LT(output.sound.renderedSamples(), 480000 + WebSound::kLeadSamples + WebSound::kPieceSamples);
