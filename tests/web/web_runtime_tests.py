@@ -128,10 +128,11 @@ class SoundAtTheNode(RuntimeTest):
         latency = self.page.evaluate("wormTest.host.soundLatencyMs(0)")
         self.assertGreater(latency["baseMs"], 0, "the page does not report the context's latency")
 
-    def test_closing_tune_plays_out_as_on_the_desktop(self):
+    def test_closing_tune_plays_out_before_the_sound_closes(self):
         divisors = web_tests.OPTIONS.divisors.split(",")
-        # The first variant cuts the stop tune at the end of the program: its last note is not heard. The second
-        # waits for the music, so all of it is.
+        # The first variant cuts the stop tune at the end of the program: playMusic returns at the sixth note's last
+        # tick, and the last note is not heard. The second waits for the music, so all of it is. What was rendered
+        # up to there must reach the node before the page closes its sound.
         heard = divisors[:-1] if web_tests.OPTIONS.variant == "first" else divisors
         self.start_worm_screen()
         self.page.press("Enter")
@@ -152,7 +153,8 @@ class SoundAtTheNode(RuntimeTest):
                                  capture_output=True, text=True)
         print(checked.stdout, end="")
         self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)
-        self.assertIn(f" {len(heard)} tones found", checked.stdout, "other notes than the desktop's were heard")
+        self.assertIn(f" {len(heard)} tones found", checked.stdout,
+                      "other notes were heard than the variant lets sound at the end")
 
 
 def main(argv):
