@@ -258,8 +258,11 @@ def sizes(options):
             with open(path, "rb") as stream:
                 data = stream.read()
             files[name] = (len(data), len(gzip.compress(data, 9)))
+    # The program's own files and the shared scripts and style; not the other programs', nor the tests' capture.
+    programs = ("worm", "kevrin", "worm2", "kevrin2")
     page_files = [name for name in files if name.startswith(options.program + ".")
-                  or name.endswith((".css", ".js")) and not name[:-3] in ("worm", "kevrin", "worm2", "kevrin2")]
+                  or name.endswith((".css", ".js")) and name[:-3] not in programs
+                  and name != "worm_audio_capture.js"]
     return {"site_bytes_plain_gzip": [sum(f[0] for f in files.values()), sum(f[1] for f in files.values())],
             "page_bytes_plain_gzip": [sum(files[n][0] for n in page_files), sum(files[n][1] for n in page_files)],
             "wasm_bytes_plain_gzip": list(files[f"{options.program}.wasm"])}
