@@ -17,6 +17,8 @@ const MOST_EXTRA_LEAD_SAMPLES = 1536;
 const MOST_FREE_PIECES = 64;
 // A worklet that has not begun to play this long after its start is taken as never beginning.
 const WORKLET_START_LIMIT_MS = 500;
+// An output that stopped running for this long while the page is shown is taken as gone.
+const OUTPUT_STALL_LIMIT_MS = 1000;
 // The display's 16 colours, as the desktop shows them (platform/palette.h).
 const PALETTE = [
   [0, 0, 0], [0, 0, 170], [0, 170, 0], [0, 170, 170], [170, 0, 0], [170, 0, 170], [170, 85, 0], [170, 170, 170],
@@ -92,7 +94,8 @@ class WormHost {
       if (this.captureAtNode) await context.audioWorklet.addModule(new URL("worm_audio_capture.js", location.href).href);
       const processor = this.captureAtNode ? "worm-tone-capture" : "worm-tone-player";
       const node = new AudioWorkletNode(context, processor, { numberOfInputs: 0, outputChannelCount: [1] });
-      const sound = { context, node, frameOffset: null, startedAtMs: 0, ending: false, capture: null };
+      const sound = { context, node, frameOffset: null, startedAtMs: 0, ending: false, capture: null, lastPlayed: 0,
+                      lastPlayedAtMs: 0 };
       node.port.onmessage = (event) => this.soundMessage(sound, event.data);
       node.connect(context.destination);
       if (context.state !== "running" && !this.hidden) await context.resume();
@@ -145,21 +148,28 @@ class WormHost {
 
   // The samples the output has played: the audio clock's frame less the worklet's offset. Until the worklet has
   // begun (or without sound, or with a context that does not run) the page's clock keeps the music's time, so a
-  // program waiting for its music never waits for an output that is not there.
+  // program waiting for its music never waits for an output that is not there. A context that stops running after
+  // it has begun (the page hidden, the browser or the system taking the output away) holds the music where it was;
+  // if it has not come back within a second while the page is shown, the page's clock takes the music on from there.
   playedSamples() {
     const sound = this.sound;
-    if (sound && sound.context.state === "running") {
-      if (sound.frameOffset !== null) {
+    const now = performance.now();
+    if (sound && sound.frameOffset !== null) {
+      // After gaps the page reports a later position, so that the program renders further ahead; at the end it
+      // reports the true one, so that the program waits for the last sample.
+      const extra = sound.ending ? 0 : this.extraLeadSamples;
+      if (sound.context.state === "running") {
         const played = Math.round(sound.context.currentTime * SAMPLE_RATE_HZ) - sound.frameOffset;
-        // After gaps the page reports a later position, so that the program renders further ahead; at the end it
-        // reports the true one, so that the program waits for the last sample.
-        const extra = sound.ending ? 0 : this.extraLeadSamples;
-        return Math.max(0, Math.min(played, this.queuedSamples)) + extra;
+        sound.lastPlayed = Math.max(0, Math.min(played, this.queuedSamples));
+        sound.lastPlayedAtMs = now;
+        return sound.lastPlayed + extra;
       }
-      if (performance.now() - sound.startedAtMs < WORKLET_START_LIMIT_MS) return 0;
+      const stalledMs = now - sound.lastPlayedAtMs;
+      if (this.hidden || stalledMs < OUTPUT_STALL_LIMIT_MS) return sound.lastPlayed + extra;
+      return sound.lastPlayed + Math.floor((stalledMs - OUTPUT_STALL_LIMIT_MS) * SAMPLE_RATE_HZ / 1000) + extra;
     }
-    if (sound && this.hidden) return 0;
-    return Math.floor((performance.now() - this.soundStartMs) * SAMPLE_RATE_HZ / 1000);
+    if (sound && sound.context.state === "running" && now - sound.startedAtMs < WORKLET_START_LIMIT_MS) return 0;
+    return Math.floor((now - this.soundStartMs) * SAMPLE_RATE_HZ / 1000);
   }
 
   // `heap16[index ...]`: `count` samples, handed to the worklet in a buffer of its own (one it has emptied before,
@@ -221,7 +231,8 @@ class WormHost {
       return;
     }
     if (context && context.state === "suspended") {
-      context.resume().then(() => this.resume());
+      // The program goes on even where the sound does not come back (playedSamples then keeps its time).
+      context.resume().catch(() => {}).then(() => this.resume());
     } else {
       this.resume();
     }
