@@ -28,7 +28,11 @@ double secondsBetween(float earlier, float later) {
     return seconds;
 }
 
-float calibrateDelay(console::ConsoleServices& console) {
+// The calibration and the delay are kept out of runWormProgram: called from a frame that has objects to destroy,
+// every call that may throw needs a landing pad, and where exceptions are emulated (the web build) such a call
+// goes out through JavaScript and back, which would make every clock reading and every delay turn several times
+// dearer there than on the desktop.
+[[gnu::noinline]] float calibrateDelay(console::ConsoleServices& console) {
     const float startSeconds = console.clockSeconds();
     float passes = 0.0f;  // single precision: it stops growing at 16777216
     while (secondsBetween(startSeconds, console.clockSeconds()) < kCalibrationSeconds) passes += 1.0f;
@@ -36,7 +40,7 @@ float calibrateDelay(console::ConsoleServices& console) {
     return factor < kFewestDelayTurns ? kFewestDelayTurns : factor;
 }
 
-void delayPass(console::ConsoleServices& console, const WormState& worm) {
+[[gnu::noinline]] void delayPass(console::ConsoleServices& console, const WormState& worm) {
     const auto counts = static_cast<std::uint16_t>(worm.delayCount);
     // The console may make several of the turns in one call; the counter still steps through each whole number
     // (the factor is whole-valued and far below the 2^24 where single precision stops counting).

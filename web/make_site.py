@@ -22,7 +22,7 @@ import sys
 SITE_SOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "site")
 # The shared files copied as they are; the pages, the manifest, the service worker and the glyphs are written.
 SHARED_FILES = ["style.css", "worm_host.js", "worm_page.js", "worm_audio.js", "status_reader.js", "site.js",
-                "worm_clip.js"]
+                "worm_clip.js", "worm_audio_capture.js"]
 MARKER = ".worm-site"
 MARKER_HEADING = "A web site made by scripts/build-web (web/make_site.py); it rewrites the files listed here.\n"
 

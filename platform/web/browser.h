@@ -1,5 +1,6 @@
-// What the web backend asks of the page it runs in: the few calls into the page's own JavaScript (worm_host.js).
-// Only this file's implementation knows the browser; everything else in platform/web is plain C++.
+// What the web backend asks of the page it runs in: the few calls into the page's own JavaScript. Each is one
+// function of the module's JavaScript library (browser_library.js), handing over to the page's host
+// (web/site/worm_host.js). Only this file's implementation knows the browser; the rest of platform/web is plain C++.
 #pragma once
 
 #include <cstddef>
@@ -9,12 +10,16 @@
 
 namespace platform::web::browser {
 
-// Milliseconds on the page's monotonic clock (performance.now()).
+// Milliseconds on the page's monotonic clock (performance.now()), for the turns.
 [[nodiscard]] double nowMs();
+// Milliseconds since 1970 on the wall clock (Date.now()), whole ones: the cheapest clock of the page, several times
+// cheaper to read than the monotonic one, for the time of day.
+[[nodiscard]] double wallClockMs();
 
 // Gives the browser its turn and comes back: at once after the browser has handled what is waiting (a zero-delay
-// message, not a timer), or, with `wakeAtMs` in the future, then or at the next key, whichever comes first.
-void takeTurn(double wakeAtMs);
+// message, not a timer), or, with `wakeAtMs` in the future, then or at the next key, whichever comes first. While
+// the page is hidden it does not come back; returns whether the page was hidden meanwhile.
+bool takeTurn(double wakeAtMs);
 
 // The next key the page has received since the last call, by its key-table name ("Right", "Ctrl+Break", "x"), or
 // an empty string when there is none.
@@ -25,6 +30,8 @@ void takeTurn(double wakeAtMs);
 [[nodiscard]] std::uint64_t playedSamples();
 // Hands rendered samples to the sound output, to be played after the ones before them.
 void queueSamples(std::span<const std::int16_t> samples);
+// No more samples come: the output running dry after the last is the end, not a gap.
+void soundEnding();
 
 // Where the screen's colour numbers and its change count live, for the page to present them.
 void attachScreen(const std::uint8_t* pixels, const std::uint64_t* changeCount);

@@ -19,6 +19,8 @@ RunEnding runProgram(std::string_view programName, const std::function<int(Platf
         platform.writeDiagnostic(prefix + "unknown exception");
     }
     ending.byBreakKey = platform.breakTaken();
+    // The end of the music is heard as on the desktop: what was rendered plays out before the page closes its sound.
+    platform.finishSound();
     return ending;
 }
 

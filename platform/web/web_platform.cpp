@@ -9,14 +9,11 @@
 
 namespace platform::web {
 
-namespace {
-// Counts between two looks at the clock: a few microseconds of work.
-constexpr std::uint32_t kCountsPerClockLook = 16384;
-}  // namespace
-
-WebPlatform::WebPlatform() : sound_([](std::span<const std::int16_t> samples) { browser::queueSamples(samples); }) {
+WebPlatform::WebPlatform()
+    : clock_([] { return sdl::localTimeOfDayUnits(); }),
+      sound_([](std::span<const std::int16_t> samples) { browser::queueSamples(samples); }) {
     browser::attachScreen(screen_.pixels.data(), &screen_.changeCount);
-    lastTurnEndMs_ = browser::nowMs();
+    budget_.runStarts(browser::nowMs());
 }
 
 void WebPlatform::showGraphicsScreen() { browser::showGraphics(true); }
@@ -35,40 +32,61 @@ bool WebPlatform::takeBreakRequest() {
     return true;
 }
 
-std::uint64_t WebPlatform::readTimeOfDayUnits() { return sdl::localTimeOfDayUnits(); }
+std::uint64_t WebPlatform::readTimeOfDayUnits() { return clock_.unitsAt(browser::wallClockMs()); }
 
 void WebPlatform::countEmpty(std::uint32_t counts) {
     // Every count is performed; the browser only gets its turns in between.
     ++delayTurns_;
     while (counts > 0) {
-        const std::uint32_t part = std::min(counts, kCountsPerClockLook);
+        const std::uint32_t part = std::min(counts, kMostCountsAtOnce);
         countEmptyLoop(part);
         counts -= part;
-        turnIfDue();
+        spend(part);
     }
 }
 
-void WebPlatform::waitForEvent() { takeTurn(browser::nowMs() + kLongestWaitMs); }
+void WebPlatform::look() {
+    if (budget_.dueAt(browser::nowMs())) {
+        takeTurn(0);
+    }
+    sound_.renderAhead(browser::playedSamples());
+}
+
+void WebPlatform::waitForEvent() { waitStep(browser::nowMs() + kLongestWaitMs); }
 
 void WebPlatform::sleepUnits(std::uint64_t units) {
     const double deadlineMs =
         browser::nowMs() + static_cast<double>(units) * 1000.0 / static_cast<double>(kUnitsPerSecond);
-    for (double now = browser::nowMs(); now < deadlineMs; now = browser::nowMs()) {
-        takeTurn(std::min(deadlineMs, now + kLongestWaitMs));
+    while (browser::nowMs() < deadlineMs) waitStep(deadlineMs);
+}
+
+void WebPlatform::waitStep(double deadlineMs) {
+    const std::uint64_t played = browser::playedSamples();
+    // A piece rendered is a return: a tick in it may have brought what the caller waits for.
+    if (sound_.renderPieceIfDue(played)) return;
+    const double nowMs = browser::nowMs();
+    takeTurn(std::min(deadlineMs, nowMs + sound_.msUntilDue(played)));
+}
+
+void WebPlatform::finishSound() {
+    sound_.finish();
+    browser::soundEnding();
+    for (;;) {
+        const std::uint64_t played = browser::playedSamples();
+        const std::uint64_t rendered = sound_.renderedSamples();
+        if (played >= rendered) break;
+        const double leftMs = static_cast<double>(rendered - played) * 1000.0 / kToneSampleRateHz;
+        takeTurn(browser::nowMs() + std::min(leftMs, kLongestWaitMs));
     }
 }
 
 void WebPlatform::writeDiagnostic(std::string_view line) { browser::writeDiagnostic(std::string(line)); }
 
-void WebPlatform::turnIfDue() {
-    if (browser::nowMs() - lastTurnEndMs_ >= kLongestRunMs) takeTurn(0);
-}
-
 void WebPlatform::takeTurn(double wakeAtMs) {
-    browser::takeTurn(wakeAtMs);
-    lastTurnEndMs_ = browser::nowMs();
+    // A page that was hidden meanwhile may have been asleep for hours: the time of day takes a new base.
+    if (browser::takeTurn(wakeAtMs)) clock_.renewBase();
+    budget_.runStarts(browser::nowMs());
     takeInKeys();
-    sound_.renderAhead(browser::playedSamples());
 }
 
 void WebPlatform::takeInKeys() {

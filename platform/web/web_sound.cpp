@@ -1,6 +1,5 @@
 #include "platform/web/web_sound.h"
 
-#include <algorithm>
 #include <array>
 #include <limits>
 #include <utility>
@@ -23,27 +22,50 @@ void WebSound::startMusicTicks(MusicTickSink& sink) {
     tickOriginSample_ = synth_.samplePosition();
 }
 
+void WebSound::catchUp(std::uint64_t playedSamples) {
+    if (playedSamples > renderedSamples() + kCatchUpLimitSamples) {
+        skippedSamples_ += playedSamples - renderedSamples();
+    }
+}
+
+bool WebSound::renderPiece() {
+    std::array<std::int16_t, kPieceSamples> piece{};
+    const std::uint64_t nextTick = sink_ == nullptr
+                                       ? std::numeric_limits<std::uint64_t>::max()
+                                       : tickOriginSample_ + toneSamplePosition((ticksDone_ + 1) * kUnitsPerMusicTick);
+    const std::size_t rendered = synth_.renderUpTo(std::span<std::int16_t>(piece), nextTick);
+    if (rendered > 0) queue_(std::span<const std::int16_t>(piece.data(), rendered));
+    if (rendered == piece.size()) return false;
+    // The piece ends at the tick: what the tick changes sounds from its own sample on.
+    ++ticksDone_;
+    sink_->musicTick();
+    return true;
+}
+
 void WebSound::renderAhead(std::uint64_t playedSamples) {
     if (holdDepth_ > 0) return;
-    if (playedSamples > renderedSamples() + kCatchUpLimitSamples) {
-        skippedSamples_ = playedSamples - synth_.samplePosition();
+    catchUp(playedSamples);
+    while (due(playedSamples)) {
+        if (renderPiece()) return;
     }
-    const std::uint64_t target = playedSamples + kLeadSamples;
-    std::array<std::int16_t, kPieceSamples> piece{};
-    while (renderedSamples() < target) {
-        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), target - renderedSamples()));
-        synth_.renderWithEvents(
-            std::span<std::int16_t>(piece.data(), count),
-            [&] {
-                if (sink_ == nullptr) return std::numeric_limits<std::uint64_t>::max();
-                return tickOriginSample_ + toneSamplePosition((ticksDone_ + 1) * kUnitsPerMusicTick);
-            },
-            [&] {
-                ++ticksDone_;
-                sink_->musicTick();
-            });
-        queue_(std::span<const std::int16_t>(piece.data(), count));
-    }
+}
+
+bool WebSound::renderPieceIfDue(std::uint64_t playedSamples) {
+    if (holdDepth_ > 0) return false;
+    catchUp(playedSamples);
+    if (!due(playedSamples)) return false;
+    static_cast<void>(renderPiece());
+    return true;
+}
+
+double WebSound::msUntilDue(std::uint64_t playedSamples) const {
+    if (due(playedSamples)) return 0;
+    const std::uint64_t ahead = renderedSamples() - playedSamples - kLeadSamples;
+    return static_cast<double>(ahead + 1) * 1000.0 / kToneSampleRateHz;
+}
+
+void WebSound::finish() {
+    if (holdDepth_ == 0) static_cast<void>(renderPiece());
 }
 
 }  // namespace platform::web

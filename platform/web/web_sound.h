@@ -1,11 +1,12 @@
-// The web backend's sound: the tone output and the music tick, rendered ahead of the page's audio output.
+// The web backend's sound: the tone output and the music tick, rendered just ahead of the page's audio output.
 //
-// The page plays what it is given (an audio worklet behind a queue); the program's own turns call renderAhead(),
-// which renders until the output holds kLeadSamples beyond what it has played. The music tick runs inside that
-// rendering, as in the desktop's audio callback: tick k of a run falls on sample toneSamplePosition(k * 2048) after
-// the sample at which the run started, so tone calls made by the tick sink land on that tick's sample, and tone
-// calls from the program take effect at the next sample to be rendered. Everything runs in the program's one flow
-// of control, so holding the ticks only has to keep renderAhead() from running inside the held step.
+// The page plays what it is given (an audio worklet behind a queue); the program's own flow renders, in pieces of at
+// most kPieceSamples, while the output holds less than kLeadSamples beyond what it has played. The music tick runs
+// inside that rendering: tick k of a run falls on sample toneSamplePosition(k * 2048) after the sample at which the
+// run started, and a piece ends at each tick, so tone calls made by the tick sink land on that tick's sample, and the
+// program looks at what a tick changed (a note ended, the music stopped) before the next tick comes: its tone calls
+// then take effect on the sample after that tick. Everything runs in the program's one flow of control, so holding
+// the ticks only has to keep the rendering from running inside the held step.
 #pragma once
 
 #include <cstdint>
@@ -19,9 +20,12 @@ namespace platform::web {
 
 class WebSound final : public ToneOutput {
 public:
-    // 50 ms at 48 kHz: the program gives the browser its turn every few milliseconds, so the output never runs dry
-    // while the page is in front.
-    static constexpr std::uint64_t kLeadSamples = 2400;
+    // 5.3 ms at 48 kHz: short enough that a tone call waits little for its piece.
+    static constexpr std::uint64_t kPieceSamples = 256;
+    // 21 ms: what the output holds beyond its play position before nothing more is rendered. Enough for a frame
+    // of the page (16.7 ms) in which the program's flow does not run, and a render quantum of the worklet; little
+    // enough that a key's sound follows soon. (The page may ask for more after gaps: worm_host.js.)
+    static constexpr std::uint64_t kLeadSamples = 1024;
 
     // `queue` receives each rendered piece of samples, in order.
     using SampleQueue = std::function<void(std::span<const std::int16_t>)>;
@@ -38,15 +42,28 @@ public:
     void holdTicks() { ++holdDepth_; }
     void releaseTicks() { --holdDepth_; }
 
-    // Renders (with the ticks that fall in it) until kLeadSamples beyond `playedSamples`. A held tick source
-    // renders nothing; an output that has fallen far behind (a page in the background) skips ahead, so the ticks
-    // do not come all at once.
+    // Renders pieces until kLeadSamples beyond `playedSamples`, but stops after a piece that ended at a tick, so
+    // that the program looks at what the tick changed before more ticks come. A held tick source renders nothing;
+    // an output that has fallen far behind skips ahead, so the ticks do not come all at once.
     void renderAhead(std::uint64_t playedSamples);
+    // Renders one piece if the output is due for one (as renderAhead would); returns whether it did. A waiting
+    // program renders piece by piece and looks at what it waits for after each.
+    bool renderPieceIfDue(std::uint64_t playedSamples);
+    // The milliseconds until the output is due for its next piece at `playedSamples` (0 when it is due now).
+    [[nodiscard]] double msUntilDue(std::uint64_t playedSamples) const;
+    // At the end: one more piece, so the last change's band-limited step is heard whole.
+    void finish();
 
     [[nodiscard]] std::uint64_t renderedSamples() const { return synth_.samplePosition() + skippedSamples_; }
 
 private:
-    static constexpr std::size_t kPieceSamples = 512;
+    [[nodiscard]] bool due(std::uint64_t playedSamples) const {
+        return renderedSamples() < playedSamples + kLeadSamples;
+    }
+    void catchUp(std::uint64_t playedSamples);
+    // Renders up to the next tick and makes it, or kPieceSamples when no tick comes in them; returns whether a
+    // tick came.
+    [[nodiscard]] bool renderPiece();
 
     SampleQueue queue_;
     ToneSynth synth_;

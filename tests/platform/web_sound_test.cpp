@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -36,19 +37,65 @@ struct Output {
         [this](std::span<const std::int16_t> piece) { samples.insert(samples.end(), piece.begin(), piece.end()); }};
 };
 
-TEST(WebSound, RendersTheLeadAheadOfWhatWasPlayedAndNoMore) {
+TEST(WebSound, RendersTheLeadAheadOfWhatWasPlayedInWholePiecesAndNoMore) {
     Output output;
     output.sound.renderAhead(0);
     EXPECT_EQ(output.samples.size(), WebSound::kLeadSamples);
     output.sound.renderAhead(0);
     EXPECT_EQ(output.samples.size(), WebSound::kLeadSamples);
+    // 1000 played: pieces until at least the lead beyond it.
     output.sound.renderAhead(1000);
-    EXPECT_EQ(output.samples.size(), WebSound::kLeadSamples + 1000);
+    const std::uint64_t pieces =
+        (1000 + WebSound::kLeadSamples + WebSound::kPieceSamples - 1) / WebSound::kPieceSamples;
+    EXPECT_EQ(output.samples.size(), pieces * WebSound::kPieceSamples);
+}
+
+TEST(WebSound, AWaitRendersOnePieceWhenDueAndSaysHowLongUntilTheNext) {
+    Output output;
+    EXPECT_TRUE(output.sound.renderPieceIfDue(0));
+    EXPECT_EQ(output.samples.size(), WebSound::kPieceSamples);
+    output.sound.renderAhead(0);
+    EXPECT_FALSE(output.sound.renderPieceIfDue(0));
+    EXPECT_EQ(output.samples.size(), WebSound::kLeadSamples);
+    // Due again once one more sample has been played.
+    EXPECT_NEAR(output.sound.msUntilDue(0), 1000.0 / kToneSampleRateHz, 1e-9);
+    EXPECT_EQ(output.sound.msUntilDue(1), 0.0);
+}
+
+TEST(WebSound, RenderingStopsAtEachTickSoTheProgramSeesWhatItChanged) {
+    Output output;
+    RecordingSink sink;
+    sink.sound = &output.sound;
+    output.sound.startMusicTicks(sink);
+    // Each call ends at the next tick: one tick a call, however far behind the output is.
+    for (std::size_t k = 1; k <= 5; ++k) {
+        output.sound.renderAhead(10000);
+        EXPECT_EQ(sink.tickSamples.size(), k);
+        EXPECT_EQ(output.sound.renderedSamples(), toneSamplePosition(k * kUnitsPerMusicTick));
+    }
+    output.sound.stopMusicTicks();
+    output.sound.renderAhead(10000);
+    EXPECT_EQ(output.sound.renderedSamples(),
+              std::max<std::uint64_t>(10000 + WebSound::kLeadSamples, output.samples.size()));
+}
+
+TEST(WebSound, TheEndRendersOneMorePieceForTheLastChangesTail) {
+    Output output;
+    output.sound.setToneDivisor(1075);
+    output.sound.speakerOn();
+    output.sound.renderAhead(0);
+    output.sound.speakerOff();
+    const std::size_t before = output.samples.size();
+    output.sound.finish();
+    ASSERT_EQ(output.samples.size(), before + WebSound::kPieceSamples);
+    // The speaker's switch off is heard whole: the piece ends in silence.
+    EXPECT_EQ(output.samples.back(), 0);
+    EXPECT_NE(*std::max_element(output.samples.begin() + static_cast<std::ptrdiff_t>(before), output.samples.end()), 0);
 }
 
 TEST(WebSound, TicksFallOnTheSamplesOfTheirTimesFromTheStartOfTheRun) {
     Output output;
-    output.sound.renderAhead(0);  // the run starts at sample 2400, the next to be rendered
+    output.sound.renderAhead(0);  // the run starts at the lead, the next sample to be rendered
     RecordingSink sink;
     sink.sound = &output.sound;
     output.sound.startMusicTicks(sink);
@@ -72,7 +119,9 @@ TEST(WebSound, ToneCallsFromATickSoundFromThatTicksSample) {
     });
     sink.sound = &output.sound;
     output.sound.startMusicTicks(sink);
-    for (std::uint64_t played = 0; played < 24000; played += 480) output.sound.renderAhead(played);
+    for (std::uint64_t played = 0; played < 24000; played += 480) {
+        for (int call = 0; call < 16; ++call) output.sound.renderAhead(played);
+    }
     ASSERT_GE(sink.tickSamples.size(), 52u);
     // The same changes at the same samples, rendered in one go, with the synthesiser's delay put back.
     constexpr auto kDelay = ToneSynth::kOutputDelaySamples;
@@ -93,8 +142,9 @@ TEST(WebSound, HeldTicksRenderNothing) {
     EXPECT_TRUE(output.samples.empty());
     EXPECT_TRUE(sink.tickSamples.empty());
     output.sound.releaseTicks();
-    output.sound.renderAhead(10000);
-    EXPECT_EQ(output.samples.size(), 10000 + WebSound::kLeadSamples);
+    for (int call = 0; call < 1000; ++call) output.sound.renderAhead(10000);
+    EXPECT_GE(output.samples.size(), 10000 + WebSound::kLeadSamples);
+    EXPECT_FALSE(sink.tickSamples.empty());
 }
 
 TEST(WebSound, AnOutputFarAheadSkipsInsteadOfFiringTheMissedTicksAtOnce) {
@@ -105,10 +155,13 @@ TEST(WebSound, AnOutputFarAheadSkipsInsteadOfFiringTheMissedTicksAtOnce) {
     output.sound.renderAhead(0);
     const std::size_t ticksBefore = sink.tickSamples.size();
     // Ten seconds held up: only the lead's worth of ticks comes, not ten seconds' worth.
-    output.sound.renderAhead(480000);
-    const auto ticksInLead = WebSound::kLeadSamples * kUnitsPerSecond / kToneSampleRateHz / kUnitsPerMusicTick + 1;
+    for (int call = 0; call < 1000; ++call) output.sound.renderAhead(480000);
+    const auto ticksInLead =
+        (WebSound::kLeadSamples + WebSound::kPieceSamples) * kUnitsPerSecond / kToneSampleRateHz / kUnitsPerMusicTick +
+        1;
     EXPECT_LE(sink.tickSamples.size() - ticksBefore, ticksInLead);
-    EXPECT_EQ(output.sound.renderedSamples(), 480000 + WebSound::kLeadSamples);
+    EXPECT_GE(output.sound.renderedSamples(), 480000 + WebSound::kLeadSamples);
+    EXPECT_LT(output.sound.renderedSamples(), 480000 + WebSound::kLeadSamples + WebSound::kPieceSamples);
 }
 
 }  // namespace

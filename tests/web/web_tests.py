@@ -44,7 +44,11 @@ START_SECONDS = 30
 SCREEN_SECONDS = 20
 # The title tune: 7 notes of 49 + 6 music ticks at 1193180 / 2048 Hz, 0.66 s.
 TUNE_SECONDS = 7 * 55 * 2048 / 1193180
-# A key's status message must be on the canvas this soon, while the worm crawls at its slowest.
+# Enter's tune until the program ends: the first variant ends at the sixth note's last tick (its last note is cut
+# off), the second once the whole tune has played.
+TUNE_UNTIL_END_SECONDS = {"first": (5 * 55 + 49) * 2048 / 1193180, "second": TUNE_SECONDS}
+# A key's status message must be on the canvas this soon after the pass that reads it, while the worm crawls at its
+# slowest (the program reads one key a pass, and a pass there lasts about a tenth of a second, as on the desktop).
 RESPONSE_LIMIT_MS = 100
 
 # Key scripts for the recorder: leave the prompt, then the key once the worm crawls.
@@ -209,7 +213,8 @@ class TitleKeysAndEnter(WebProgramTest):
         entered = self.page.evaluate("wormTest.lastKeyDownMs")
         self.page.wait_for("!wormTest.running", SCREEN_SECONDS, "the end after Enter")
         ended = self.page.evaluate("wormTest.host.endedAtMs")
-        self.assertGreaterEqual(ended - entered, TUNE_SECONDS * 1000 * 0.9, "the program ended before its tune")
+        self.assertGreaterEqual(ended - entered, TUNE_UNTIL_END_SECONDS[OPTIONS.variant] * 1000,
+                                "the program ended before its tune")
         self.assertEqual(self.ending(), self.texts()["endedNormally"])
         self.assertTrue(self.page.evaluate("!document.getElementById('start-screen').hidden"))
 
@@ -363,6 +368,11 @@ class Responsiveness(WebProgramTest):
                                f"the program to read {key}")
         self.wait_for_colours(STATUS_MESSAGE, slowest, label="delay count 16384")
         time.sleep(2.5)  # the delay's own status message is gone
+        # A key waits for the next key reading: up to one pass.
+        readings = self.page.evaluate("[performance.now(), wormTest.host.figures.keyReadings]")
+        time.sleep(2.0)
+        now = self.page.evaluate("[performance.now(), wormTest.host.figures.keyReadings]")
+        pass_ms = (now[0] - readings[0]) / max(1, now[1] - readings[1])
         delays = []
         for key, shown in [("Right", message), ("Left", fewer)] * 3:
             # Watched from before the key, so that the first frame with the message counts.
@@ -375,8 +385,8 @@ class Responsiveness(WebProgramTest):
             self.assertIsNotNone(presented, f"the canvas never showed the message after {key}")
             delays.append(presented - pressed)
             time.sleep(0.3)
-        print(f"key to message at delay 16384: {', '.join(f'{ms:.1f}' for ms in delays)} ms")
-        self.assertLess(max(delays), RESPONSE_LIMIT_MS)
+        print(f"key to message at delay 16384: {', '.join(f'{ms:.1f}' for ms in delays)} ms; a pass {pass_ms:.1f} ms")
+        self.assertLess(max(delays), pass_ms + RESPONSE_LIMIT_MS)
 
 
 class PictureAndRecordButtons(WebProgramTest):

@@ -14,7 +14,15 @@ crawl at the defaults, then:
    notes its keydown time and the first frame it presents whose status line shows the whole message the key brings
    (as the recorder, --wormsim, draws it): the key-to-frame times, median and 99th percentile; and, for comparison,
    the first frame after the program has read the key;
-3. the sound output's latency as the page reports it (AudioContext baseLatency and outputLatency, and the lead the
+3. the renderer's share of a core while the worm crawls and while the page is hidden (a second tab in front), with
+   the passes made while hidden and the sound context's state then;
+4. the main-loop passes per second at delays 10 (the default), 640, 5120, 10240 and 16384 (End presses);
+5. key to sound: from each of --sound-keys Esc presses (the tune) to its first sample reaching the output, as the
+   sound node records it (?capture-sound), against a bare worklet page (tools/measure/bare_worklet) in a fresh
+   browser; the memory of the renderer and the JavaScript heap over --memory-minutes of crawling;
+6. with --desktop, the desktop program beside it in the same run (Xvfb, its measuring log): the calibration factor
+   and the passes a second at the same delays;
+7. the sound output's latency as the page reports it (AudioContext baseLatency and outputLatency, and the lead the
    program renders ahead), the longest stretch including the start, and the sizes of the site and of one page.
 
 With --recording the page's Record button is on from the worm screen to the end, so that the figures show what
@@ -22,7 +30,12 @@ recording costs the program. Prints a table; --json writes the figures. Needs De
 """
 
 import argparse
+import functools
+import gzip
+import http.server
 import json
+import threading
+import urllib.request
 import os
 import statistics
 import tempfile
@@ -32,16 +45,228 @@ import time
 sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "web"))
-from browser import Browser  # noqa: E402
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "window"))
+from browser import Browser, Page  # noqa: E402
+import window_harness as harness  # noqa: E402
+import window_measure  # noqa: E402
 from web_tests import Site  # noqa: E402
 import web_tests  # noqa: E402
 
-LEAD_SAMPLES = 2400  # platform/web/web_sound.h: kLeadSamples
+LEAD_SAMPLES = 1024  # platform/web/web_sound.h: kLeadSamples
+# The delays measured, in turn from the default (10), and the keys that reach each from the one before: End doubles
+# the delay below 10000, Home halves it, so 16384 is reached from 1.
+DELAYS = [(10, []), (640, ["End"] * 6), (5120, ["End"] * 3), (10240, ["End"]), (16384, ["Home"] * 13 + ["End"] * 14)]
+
+
+def renderer_cpu_seconds(browser):
+    """utime + stime of the busiest renderer process under this browser, in seconds."""
+    ticks = os.sysconf("SC_CLK_TCK")
+    parents, renderers, cpu = {}, [], {}
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as stream:
+                command = stream.read()  # chromium rewrites its processes' titles: one string, or several
+            with open(f"/proc/{pid}/stat") as stream:
+                fields = stream.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        parents[int(pid)] = int(fields[1])
+        cpu[int(pid)] = (int(fields[11]) + int(fields[12])) / ticks
+        if b"--type=renderer" in command:
+            renderers.append(int(pid))
+
+    def under_browser(pid):
+        while pid > 1:
+            if pid == browser.process.pid:
+                return True
+            pid = parents.get(pid, 1)
+        return False
+
+    return max((cpu[pid] for pid in renderers if under_browser(pid)), default=0.0)
+
+
+def cpu_share(browser, seconds):
+    start = renderer_cpu_seconds(browser)
+    time.sleep(seconds)
+    return (renderer_cpu_seconds(browser) - start) / seconds
 
 
 def percentile(values, fraction):
     ordered = sorted(values)
     return ordered[min(len(ordered) - 1, int(round(fraction * (len(ordered) - 1))))]
+
+
+def sound_onsets_after(keys_ms, onsets_ms):
+    """For each key, the time to the first sound that began after it."""
+    times = []
+    for key in keys_ms:
+        later = [onset for onset in onsets_ms if onset > key]
+        if later:
+            times.append(later[0] - key)
+    return times
+
+
+def latency_figures(prefix, times):
+    if not times:
+        return {f"{prefix}_measured": 0}
+    return {f"{prefix}_measured": len(times), f"{prefix}_median_ms": statistics.median(times),
+            f"{prefix}_p99_ms": percentile(times, 0.99)}
+
+
+def key_to_sound_page(browser, address, options):
+    """Esc plays the tune: from each Esc's keydown to its first sound reaching the output (the sound node's own
+    record of when it began, web/site/worm_audio_capture.js, mapped to the page's clock)."""
+    page = browser.open(f"{address}/{options.program}.html?test&capture-sound")
+    page.press("x")
+    page.wait_for("wormTest.running", 30, "the start")
+    page.wait_for("wormTest.colourSet().includes(14)", 30, "the title screen")
+    page.press("x")
+    time.sleep(3.0)
+    page.evaluate("wormTest.keyDownTimes = []")
+    for _ in range(options.sound_keys):
+        page.press("Esc")
+        time.sleep(1.2)  # the tune lasts 0.66 s
+    keys = page.evaluate("wormTest.keyDownTimes")
+    onsets = page.evaluate("wormTest.host.soundAtNode().then((c) => c.onsetFrames.map((f) => wormTest.host.frameOutputMs(f)))")
+    latency = page.evaluate(f"wormTest.host.soundLatencyMs({LEAD_SAMPLES})")
+    underruns = page.evaluate("wormTest.host.figures.underrunQuanta")
+    page.close()
+    figures = latency_figures("key_to_sound_page", sound_onsets_after(keys, onsets))
+    figures["sound_latency_reported_ms"] = latency
+    figures["sound_underrun_quanta_with_esc"] = underruns
+    return figures
+
+
+def key_to_sound_bare(options):
+    """The same keys on a page that does nothing but start a tone in its worklet (tools/measure/bare_worklet)."""
+    folder = os.path.join(HERE, "bare_worklet")
+    handler = functools.partial(web_tests.QuietHandler, directory=folder)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    try:
+        with Browser() as browser:
+            request = urllib.request.Request(f"http://127.0.0.1:{browser.port}/json/new?about:blank", method="PUT")
+            with urllib.request.urlopen(request, timeout=10) as answer:
+                target = json.load(answer)
+            page = Page(target["webSocketDebuggerUrl"])
+            page.call("Runtime.enable")
+            page.call("Page.enable")
+            page.call("Page.navigate", url=f"http://127.0.0.1:{server.server_address[1]}/index.html")
+            page.wait_for("document.readyState === 'complete' && window.bare !== undefined", 30, "the bare page")
+            page.press("x")
+            page.wait_for("bare.context !== null", 30, "the bare page's sound")
+            time.sleep(0.5)
+            for _ in range(options.sound_keys):
+                page.press("x")
+                time.sleep(0.3)
+            time.sleep(0.5)
+            keys = page.evaluate("bare.keyDownMs")
+            onsets = page.evaluate("bare.onsets")
+            page.close()
+    finally:
+        server.shutdown()
+        server.server_close()
+    return latency_figures("key_to_sound_bare_worklet", sound_onsets_after(keys, onsets))
+
+
+def renderer_memory_mb(browser):
+    """VmRSS of the busiest renderer under this browser, in MB."""
+    best = 0.0
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as stream:
+                if b"--type=renderer" not in stream.read():
+                    continue
+            with open(f"/proc/{pid}/status") as stream:
+                status = stream.read()
+        except OSError:
+            continue
+        parent = int(status.split("PPid:")[1].split()[0])
+        chain = {parent}
+        while parent > 1 and parent != browser.process.pid:
+            try:
+                with open(f"/proc/{parent}/status") as stream:
+                    parent = int(stream.read().split("PPid:")[1].split()[0])
+            except OSError:
+                break
+        if parent != browser.process.pid:
+            continue
+        best = max(best, int(status.split("VmRSS:")[1].split()[0]) / 1024)
+    return best
+
+
+def memory_over_time(browser, address, options):
+    """The renderer's resident memory and the page's JavaScript heap while the worm crawls, every 30 s."""
+    page = browser.open(f"{address}/{options.program}.html?test")
+    page.press("x")
+    page.wait_for("wormTest.colourSet().includes(14)", 30, "the title screen")
+    page.press("x")
+    time.sleep(3.0)
+    samples = []
+    deadline = time.monotonic() + options.memory_minutes * 60
+    while True:
+        heap = page.call("Runtime.getHeapUsage")
+        samples.append((renderer_memory_mb(browser), heap["usedSize"] / 1e6, heap["totalSize"] / 1e6))
+        if time.monotonic() >= deadline:
+            break
+        time.sleep(min(30, max(1, deadline - time.monotonic())))
+    page.close()
+    return {"memory_minutes": options.memory_minutes,
+            "renderer_rss_mb_first_last_peak": [samples[0][0], samples[-1][0], max(s[0] for s in samples)],
+            "js_heap_used_mb_first_last_peak": [samples[0][1], samples[-1][1], max(s[1] for s in samples)]}
+
+
+def desktop_passes(options):
+    """The desktop program's calibration factor and passes a second at the same delays, from its measuring log."""
+    artifacts = tempfile.mkdtemp(prefix="web-measure-desktop-")
+    log_path = os.path.join(artifacts, "measure.log")
+    env = {"WORM_MEASURE_LOG": log_path, "SDL_AUDIODRIVER": "disk",
+           "SDL_DISKAUDIOFILE": os.path.join(artifacts, "sound.raw")}
+    windows = []
+    with harness.XServer(artifacts=artifacts) as server:
+        with server.run([options.desktop], extra_env=env, name="desktop") as run:
+            window = run.wait_for_window(os.path.basename(options.desktop))
+            time.sleep(3.0)
+            run.press(window, "x")
+            run.wait_for_picture(window, lambda p: p.count_of(4) > 100000, timeout_seconds=20, label="worm-screen")
+            time.sleep(2.0)
+            for delay, keys in DELAYS:
+                for key in keys:
+                    run.press(window, key)
+                    time.sleep(0.25)
+                time.sleep(2.5)
+                start = time.monotonic_ns()
+                time.sleep(options.quiet_seconds)
+                windows.append((delay, start, time.monotonic_ns()))
+            run.press(window, "Return")
+            run.expect_exit(0, timeout_seconds=30)
+    log = window_measure.MeasureLog(log_path)
+    figures = {}
+    for delay, start, end in windows:
+        passes, seconds, turns_min, turns_max, counts = window_measure.passes_between(log, start, end)
+        figures[f"desktop_passes_per_second_delay_{delay}"] = passes / seconds
+        figures[f"desktop_delay_count_at_{delay}"] = counts
+        figures["desktop_calibration_factor"] = turns_min
+    return figures
+
+
+def sizes(options):
+    """The site's and one page's bytes, plain and gzip-compressed (as a server would send them)."""
+    files = {}
+    for name in os.listdir(options.site):
+        path = os.path.join(options.site, name)
+        if os.path.isfile(path):
+            with open(path, "rb") as stream:
+                data = stream.read()
+            files[name] = (len(data), len(gzip.compress(data, 9)))
+    # The program's own files and the shared scripts and style; not the other programs', nor the tests' capture.
+    programs = ("worm", "kevrin", "worm2", "kevrin2")
+    page_files = [name for name in files if name.startswith(options.program + ".")
+                  or name.endswith((".css", ".js")) and name[:-3] not in programs
+                  and name != "worm_audio_capture.js"]
+    return {"site_bytes_plain_gzip": [sum(f[0] for f in files.values()), sum(f[1] for f in files.values())],
+            "page_bytes_plain_gzip": [sum(files[n][0] for n in page_files), sum(files[n][1] for n in page_files)],
+            "wasm_bytes_plain_gzip": list(files[f"{options.program}.wasm"])}
 
 
 def main(argv):
@@ -54,6 +279,9 @@ def main(argv):
     parser.add_argument("--wormsim", default="build/dev/tools/wormsim/wormsim",
                         help="the recorder, for the status messages the keys bring")
     parser.add_argument("--recording", action="store_true", help="measure while the Record button records")
+    parser.add_argument("--desktop", help="the desktop program (BUILD/program/worm) to measure beside the page")
+    parser.add_argument("--sound-keys", type=int, default=20, help="Esc presses for the key-to-sound times")
+    parser.add_argument("--memory-minutes", type=float, default=2, help="how long to watch the memory")
     parser.add_argument("--json")
     options = parser.parse_args(argv)
     artifacts = tempfile.mkdtemp(prefix="web-measure-")
@@ -71,6 +299,8 @@ def main(argv):
         page.wait_for("wormTest.running", 30, "the start")
         # The title screen is up once its yellow credit line (colour 14) shows; the calibration second is before it.
         page.wait_for("wormTest.colourSet().includes(14)", 30, "the title screen")
+        time.sleep(1.5)  # the title tune and the prompt's note: then the program waits for a key
+        report["renderer_cpu_share_title"] = cpu_share(browser, 3)
         page.press("x")
         page.wait_for("(() => { const shown = wormTest.colourSet(); return [4, 11, 13].every(c => shown.includes(c))"
                       " && ![7, 10, 14].some(c => shown.includes(c)); })()", 30, "the worm screen")
@@ -91,6 +321,25 @@ def main(argv):
         report["calibration_factor"] = figures["turnsInLastPass"]
         report["longest_stretch_crawling_ms"] = figures["longestRunMs"]
         report["turns_per_second"] = figures["turns"] * 1000 / (end[0] - start[0])
+
+        report["renderer_cpu_share_crawling"] = cpu_share(browser, 3)
+
+        # Hidden: a second tab in front.
+        request = urllib.request.Request(f"http://127.0.0.1:{browser.port}/json/new?about:blank", method="PUT")
+        with urllib.request.urlopen(request, timeout=10) as answer:
+            other = json.load(answer)
+        with urllib.request.urlopen(f"http://127.0.0.1:{browser.port}/json/activate/{other['id']}", timeout=10):
+            pass
+        page.wait_for("document.visibilityState === 'hidden'", 30, "the page hidden")
+        time.sleep(0.5)
+        before = page.evaluate("wormTest.host.figures.keyReadings")
+        report["renderer_cpu_share_hidden"] = cpu_share(browser, 3)
+        report["passes_while_hidden"] = page.evaluate("wormTest.host.figures.keyReadings") - before
+        report["sound_state_hidden"] = page.evaluate("wormTest.host.sound && wormTest.host.sound.context.state")
+        with urllib.request.urlopen(f"http://127.0.0.1:{browser.port}/json/close/{other['id']}", timeout=10):
+            pass
+        page.wait_for("document.visibilityState === 'visible'", 30, "the page shown")
+        time.sleep(1.0)
 
         page.evaluate("wormTest.keyDownTimes = []")
         tokens = []
@@ -118,13 +367,25 @@ def main(argv):
         if options.recording:
             report["still_recording_at_end"] = page.evaluate("window.wormClips.recorder.state === 'recording'")
             page.evaluate("document.getElementById('record').click(); true")
+
+        # Passes a second at each delay (End presses from the default), after its status message has gone.
+        for delay, keys in DELAYS:
+            for key in keys:
+                page.press(key)
+                page.wait_for("wormTest.host.keyNames.length + wormTest.host.keysTaken.length === 0", 30,
+                              f"the program to read {key}")
+            time.sleep(2.5)
+            start = page.evaluate("[performance.now(), wormTest.host.figures.keyReadings]")
+            time.sleep(options.quiet_seconds)
+            end = page.evaluate("[performance.now(), wormTest.host.figures.keyReadings]")
+            report[f"passes_per_second_delay_{delay}"] = (end[1] - start[1]) * 1000 / (end[0] - start[0])
         page.close()
-    files = {name: os.path.getsize(os.path.join(options.site, name)) for name in os.listdir(options.site)}
-    report["site_bytes"] = sum(files.values())
-    page_files = [f"{options.program}.html", f"{options.program}.js", f"{options.program}.wasm", "style.css",
-                  "worm_host.js", "worm_page.js", "worm_audio.js", "worm_clip.js"]
-    report["page_bytes"] = sum(files[name] for name in page_files)
-    report["wasm_bytes"] = files[f"{options.program}.wasm"]
+        report.update(key_to_sound_page(browser, address, options))
+        report.update(memory_over_time(browser, address, options))
+    report.update(key_to_sound_bare(options))
+    if options.desktop:
+        report.update(desktop_passes(options))
+    report.update(sizes(options))
 
     for key, value in report.items():
         print(f"{key:32} {value if not isinstance(value, float) else f'{value:.2f}'}")

@@ -1,27 +1,29 @@
 // The sound output's audio worklet: plays the samples the program has rendered, in the order they came, and
-// silence when it has none. It keeps no more than a quarter second queued, so a page that was held up does not
-// fall behind for good.
+// silence when it has none. Each emptied piece goes back to the page to be filled again, so the steady sound makes
+// no new buffers. The page learns where the output stands from the audio clock: the worklet tells it the offset
+// between the clock's frames and the samples played, at the start and again after every gap.
 "use strict";
-
-const MOST_QUEUED_SAMPLES = 12000;
 
 class WormTonePlayer extends AudioWorkletProcessor {
   constructor() {
     super();
     this.pieces = [];
     this.offset = 0;      // into pieces[0]
-    this.queued = 0;
+    this.played = 0;      // samples taken from the queue
+    this.started = false;
+    this.ending = false;  // no more samples come: running dry is the end, not a gap
     this.underrunQuanta = 0;
+    this.sounding = false;  // the last sample put out was not silence
     this.port.onmessage = (event) => {
-      this.pieces.push(event.data);
-      this.queued += event.data.length;
-      while (this.queued - this.offset > MOST_QUEUED_SAMPLES && this.pieces.length > 1) {
-        this.queued -= this.pieces[0].length;
-        this.pieces.shift();
-        this.offset = 0;
-      }
+      const data = event.data;
+      if (data instanceof Float32Array) this.pieces.push(data);
+      else if (data.ending) this.ending = true;
+      else this.onRequest(data);
     };
   }
+
+  // Requests other than the sound's own (the tests' capture adds some).
+  onRequest() {}
 
   process(inputs, outputs) {
     const out = outputs[0][0];
@@ -34,22 +36,37 @@ class WormTonePlayer extends AudioWorkletProcessor {
       this.offset += count;
       if (this.offset === piece.length) {
         this.pieces.shift();
-        this.queued -= piece.length;
         this.offset = 0;
+        this.port.postMessage(piece, [piece.buffer]);
       }
     }
+    this.played += at;
+    const wasStarted = this.started;
     if (at < out.length) {
       out.fill(0, at);
-      // Only once sound has come: before the first samples the quiet is not a gap.
-      if (this.started) {
-        this.underrunQuanta += 1;
-        this.port.postMessage({ underrunQuanta: this.underrunQuanta });
-      }
+      // A gap: the output ran dry while sound was heard. Before the first samples the quiet is not a gap, nor after
+      // the last; running dry in silence (the program busy before its music, as at its start) only makes the
+      // silence longer, and the music that follows comes whole.
+      if (this.started && !this.ending && this.sounding) this.underrunQuanta += 1;
     } else {
       this.started = true;
     }
+    let sounding = false;
+    for (let i = 0; i < at && !sounding; ++i) sounding = out[i] !== 0;
+    this.sounding = sounding;
+    if (this.started && (!wasStarted || at < out.length)) {
+      // Frames of the audio clock after this quantum, less the samples played: the page's play position is the
+      // clock's frame less this.
+      this.port.postMessage({ frameOffset: currentFrame + out.length - this.played, underrunQuanta: this.underrunQuanta,
+                              gap: at < out.length });
+    }
+    this.afterQuantum(out);
     return true;
   }
+
+  // Called with each quantum's output (the tests' capture records it).
+  afterQuantum() {}
 }
 
 registerProcessor("worm-tone-player", WormTonePlayer);
+globalThis.WormTonePlayer = WormTonePlayer;

@@ -1,10 +1,24 @@
-// The page's side of the web backend (platform/web/browser.cpp calls it as Module.wormHost): the program's turns,
-// the screen on the canvas, the keys, and the sound through an audio worklet.
+// The page's side of the web backend (the module's JavaScript library, platform/web/browser_library.js, calls it as
+// Module.wormHost): the program's turns, the screen on the canvas, the keys, and the sound through an audio worklet.
+// While the page is hidden the program is given no turns and the sound is suspended; shown again, both go on where
+// they were.
 "use strict";
 
 const SCREEN_WIDTH = 640;
 const SCREEN_HEIGHT = 480;
 const SAMPLE_RATE_HZ = 48000;
+// The rendered samples options.captureSound keeps.
+const CAPTURE_SECONDS = 30;
+// The longest piece of samples the program hands over (platform/web/web_sound.h: kPieceSamples).
+const PIECE_SAMPLES = 256;
+// The most the page adds to the program's lead (platform/web/web_sound.h: kLeadSamples, 21 ms) after gaps.
+const MOST_EXTRA_LEAD_SAMPLES = 1536;
+// Emptied sample buffers kept for reuse.
+const MOST_FREE_PIECES = 64;
+// A worklet that has not begun to play this long after its start is taken as never beginning.
+const WORKLET_START_LIMIT_MS = 500;
+// An output that stopped running for this long while the page is shown is taken as gone.
+const OUTPUT_STALL_LIMIT_MS = 1000;
 // The display's 16 colours, as the desktop shows them (platform/palette.h).
 const PALETTE = [
   [0, 0, 0], [0, 0, 170], [0, 170, 0], [0, 170, 170], [170, 0, 0], [170, 0, 170], [170, 85, 0], [170, 170, 170],
@@ -19,14 +33,19 @@ class RunFigures {
     this.turns = 0;
     this.keyToFrameMs = [];        // from a key event to the first frame presented after the program read it
     this.underrunQuanta = 0;       // render quanta the sound output had nothing for
+    this.underrunAtMs = [];        // when the page heard of each gap
+    this.quietGapQuanta = 0;       // times the output ran dry, in silence as well
     this.keyReadings = 0;          // the program's key readings: one a pass of its main loop
     this.delayTurns = 0;           // busy counts begun, at the last key reading
     this.turnsInLastPass = 0;      // delay turns between the last two key readings: the calibration factor
+    this.hiddenCount = 0;          // times the page was hidden
   }
 }
 
 class WormHost {
-  // `canvas`: the 640x480 canvas. `options.captureSound`: keep every sample rendered (the tests' hook).
+  // `canvas`: the 640x480 canvas. `options.captureSound`: keep the first CAPTURE_SECONDS of the samples rendered
+  // (the tests' hook). A page opened with ?capture-sound also keeps what the sound node puts out
+  // (worm_audio_capture.js, loaded only then).
   constructor(canvas, options = {}) {
     this.canvas = canvas;
     this.context2d = canvas.getContext("2d", { alpha: false });
@@ -34,6 +53,7 @@ class WormHost {
     this.rgba = new Uint32Array(this.image.data.buffer);
     this.colourWords = PALETTE.map(([r, g, b]) => (255 << 24 | b << 16 | g << 8 | r) >>> 0);
     this.captureSound = Boolean(options.captureSound);
+    this.captureAtNode = new URLSearchParams(location.search).has("capture-sound");
     this.figures = new RunFigures();
     this.keyNames = [];            // {name, atMs}: received, not yet taken by the program
     this.keysTaken = [];           // arrival times of keys the program has in its queue, oldest first
@@ -41,73 +61,181 @@ class WormHost {
     this.presentListeners = [];
     this.pendingWake = null;
     this.wakeTimer = null;
+    this.wakeByTimer = () => { this.wakeTimer = null; this.resume(); };
     this.lastResumeMs = performance.now();
     this.channel = new MessageChannel();
     this.turnNumber = 0;
     // Only the message of the turn now waiting wakes it: one the key has overtaken is dropped, so that no second
     // chain of messages runs beside the program's own.
     this.channel.port1.onmessage = (event) => { if (event.data === this.turnNumber) this.resume(); };
+    this.hidden = document.visibilityState === "hidden";
+    this.hiddenSinceTurn = false;
+    document.addEventListener("visibilitychange", () => this.visibilityChanged());
     this.heapU8 = null;
+    this.pixels = null;
     this.presentedChange = -1;
     this.graphicsShown = false;
     this.running = false;
     this.sound = null;
-    this.captured = [];
+    this.captured = this.captureSound ? new Int16Array(CAPTURE_SECONDS * SAMPLE_RATE_HZ) : null;
     this.queuedSamples = 0;
     this.soundStartMs = 0;
+    this.extraLeadSamples = 0;     // rendered ahead beyond the program's lead, after gaps in the sound
+    this.freePieces = [];          // emptied sample buffers (ArrayBuffers) back from the worklet, to be filled again
   }
 
   // --- The sound: started inside the user's gesture, as browsers require ---
   async startSound(workletUrl) {
     this.soundStartMs = performance.now();
+    this.queuedSamples = 0;
     try {
       const context = new AudioContext({ sampleRate: SAMPLE_RATE_HZ, latencyHint: "interactive" });
       await context.audioWorklet.addModule(workletUrl);
-      const node = new AudioWorkletNode(context, "worm-tone-player", { outputChannelCount: [1] });
-      node.port.onmessage = (event) => { this.figures.underrunQuanta = event.data.underrunQuanta; };
+      if (this.captureAtNode) await context.audioWorklet.addModule(new URL("worm_audio_capture.js", location.href).href);
+      const processor = this.captureAtNode ? "worm-tone-capture" : "worm-tone-player";
+      const node = new AudioWorkletNode(context, processor, { numberOfInputs: 0, outputChannelCount: [1] });
+      const sound = { context, node, frameOffset: null, startedAtMs: 0, ending: false, capture: null, lastPlayed: 0,
+                      lastPlayedAtMs: 0 };
+      node.port.onmessage = (event) => this.soundMessage(sound, event.data);
       node.connect(context.destination);
-      if (context.state !== "running") await context.resume();
-      this.sound = { context, node, startTime: context.currentTime };
+      if (context.state !== "running" && !this.hidden) await context.resume();
+      sound.startedAtMs = performance.now();
+      this.sound = sound;
+      if (this.hidden) context.suspend();
     } catch (error) {
       this.sound = null;
       this.writeDiagnostic("No sound: " + error.message + "; the program goes on without it.");
     }
   }
 
+  soundMessage(sound, data) {
+    if (data instanceof Float32Array) {
+      if (this.freePieces.length < MOST_FREE_PIECES) this.freePieces.push(data.buffer);
+    } else if (data.captured) {
+      if (sound.capture) sound.capture(data);
+    } else {
+      sound.frameOffset = data.frameOffset;
+      if (data.gap) this.figures.quietGapQuanta += 1;
+      if (data.underrunQuanta > this.figures.underrunQuanta) {
+        this.figures.underrunAtMs.push(performance.now());
+        // A gap in the sound: this machine needs more rendered ahead (the program renders to a later position).
+        this.extraLeadSamples = Math.min(MOST_EXTRA_LEAD_SAMPLES, this.extraLeadSamples + PIECE_SAMPLES);
+      }
+      this.figures.underrunQuanta = data.underrunQuanta;
+    }
+  }
+
+  // Closes the sound; with ?capture-sound, what the node put out is kept first (nodeCapture, a promise).
   stopSound() {
-    if (this.sound) this.sound.context.close();
+    const sound = this.sound;
     this.sound = null;
+    if (!sound) return;
+    if (!this.captureAtNode) {
+      sound.context.close();
+      return;
+    }
+    this.nodeCapture = this.soundAtNode(sound).then((capture) => { sound.context.close(); return capture; });
   }
 
   // What the page reports as its sound output's latency, in milliseconds: the context's own and the lead.
   soundLatencyMs(leadSamples) {
     if (!this.sound) return null;
     const context = this.sound.context;
-    return { baseMs: context.baseLatency * 1000, outputMs: (context.outputLatency || 0) * 1000,
+    return { baseMs: context.baseLatency * 1000, extraLeadMs: this.extraLeadSamples * 1000 / SAMPLE_RATE_HZ,
+             outputMs: context.outputLatency === undefined ? null : context.outputLatency * 1000,
              leadMs: leadSamples * 1000 / SAMPLE_RATE_HZ };
   }
 
+  // The samples the output has played: the audio clock's frame less the worklet's offset. Until the worklet has
+  // begun (or without sound, or with a context that does not run) the page's clock keeps the music's time, so a
+  // program waiting for its music never waits for an output that is not there. A context that stops running after
+  // it has begun (the page hidden, the browser or the system taking the output away) holds the music where it was;
+  // if it has not come back within a second while the page is shown, the page's clock takes the music on from there.
   playedSamples() {
-    if (this.sound && this.sound.context.state === "running") {
-      return Math.floor((this.sound.context.currentTime - this.sound.startTime) * SAMPLE_RATE_HZ);
+    const sound = this.sound;
+    const now = performance.now();
+    if (sound && sound.frameOffset !== null) {
+      // After gaps the page reports a later position, so that the program renders further ahead; at the end it
+      // reports the true one, so that the program waits for the last sample.
+      const extra = sound.ending ? 0 : this.extraLeadSamples;
+      if (sound.context.state === "running") {
+        const played = Math.round(sound.context.currentTime * SAMPLE_RATE_HZ) - sound.frameOffset;
+        sound.lastPlayed = Math.max(0, Math.min(played, this.queuedSamples));
+        sound.lastPlayedAtMs = now;
+        return sound.lastPlayed + extra;
+      }
+      const stalledMs = now - sound.lastPlayedAtMs;
+      if (this.hidden || stalledMs < OUTPUT_STALL_LIMIT_MS) return sound.lastPlayed + extra;
+      return sound.lastPlayed + Math.floor((stalledMs - OUTPUT_STALL_LIMIT_MS) * SAMPLE_RATE_HZ / 1000) + extra;
     }
-    // Without sound the page's clock keeps the music's time.
-    return Math.floor((performance.now() - this.soundStartMs) * SAMPLE_RATE_HZ / 1000);
+    if (sound && sound.context.state === "running" && now - sound.startedAtMs < WORKLET_START_LIMIT_MS) return 0;
+    return Math.floor((now - this.soundStartMs) * SAMPLE_RATE_HZ / 1000);
   }
 
-  queueSamples(samples) {
-    const floats = new Float32Array(samples.length);
-    for (let i = 0; i < samples.length; ++i) floats[i] = samples[i] / 32768;
-    if (this.sound) this.sound.node.port.postMessage(floats, [floats.buffer]);
-    if (this.captureSound) this.captured.push(Int16Array.from(samples));
-    this.queuedSamples += samples.length;
+  // `heap16[index ...]`: `count` samples, handed to the worklet in a buffer of its own (one it has emptied before,
+  // where there is one).
+  queueSamples(heap16, index, count) {
+    if (this.captured !== null && this.queuedSamples < this.captured.length) {
+      const room = Math.min(count, this.captured.length - this.queuedSamples);
+      this.captured.set(heap16.subarray(index, index + room), this.queuedSamples);
+    }
+    this.queuedSamples += count;
+    if (!this.sound) return;
+    // Pieces are at most PIECE_SAMPLES long (shorter where one ends at a music tick): a piece goes in a whole
+    // buffer of that size, sent as the view of its samples.
+    let buffer = this.freePieces.pop();
+    if (!buffer || buffer.byteLength < count * 4) buffer = new ArrayBuffer(Math.max(count, PIECE_SAMPLES) * 4);
+    const floats = count * 4 === buffer.byteLength ? new Float32Array(buffer) : new Float32Array(buffer, 0, count);
+    for (let i = 0; i < count; ++i) floats[i] = heap16[index + i] / 32768;
+    this.sound.node.port.postMessage(floats, [buffer]);
   }
 
+  soundEnding() {
+    if (!this.sound) return;
+    this.sound.ending = true;
+    this.sound.node.port.postMessage({ ending: true });
+  }
+
+  // The first `seconds` of the samples rendered (with options.captureSound).
   capturedSound() {
-    const all = new Int16Array(this.queuedSamples);
-    let at = 0;
-    for (const piece of this.captured) { all.set(piece, at); at += piece.length; }
-    return all;
+    return this.captured.subarray(0, Math.min(this.queuedSamples, this.captured.length));
+  }
+
+  // What the sound node has put out so far (a page opened with ?capture-sound): {captured, firstFrame,
+  // onsetFrames}, the frames on the audio clock.
+  soundAtNode(sound = this.sound) {
+    if (!sound || !this.captureAtNode) return Promise.resolve(null);
+    return new Promise((resolve) => {
+      sound.capture = resolve;
+      sound.node.port.postMessage({ send: true });
+    });
+  }
+
+  // The page's time (performance.now()) at which the audio frame `frame` reaches the output.
+  frameOutputMs(frame) {
+    const stamp = this.sound.context.getOutputTimestamp();
+    return stamp.performanceTime + (frame / SAMPLE_RATE_HZ - stamp.contextTime) * 1000;
+  }
+
+  // --- The page hidden and shown ---
+  visibilityChanged() {
+    const hidden = document.visibilityState === "hidden";
+    if (hidden === this.hidden) return;
+    this.hidden = hidden;
+    const context = this.sound ? this.sound.context : null;
+    if (hidden) {
+      this.hiddenSinceTurn = true;
+      this.figures.hiddenCount += 1;
+      if (this.wakeTimer !== null) { clearTimeout(this.wakeTimer); this.wakeTimer = null; }
+      if (context && context.state === "running") context.suspend();
+      return;
+    }
+    if (context && context.state === "suspended") {
+      // The program goes on even where the sound does not come back (playedSamples then keeps its time).
+      context.resume().catch(() => {}).then(() => this.resume());
+    } else {
+      this.resume();
+    }
   }
 
   // --- The program's turns ---
@@ -124,21 +252,25 @@ class WormHost {
     this.figures.turns += 1;
     this.turnNumber += 1;
     this.pendingWake = wakeUp;
+    // Hidden, the program waits for the page to be shown (visibilityChanged): no message, no timer.
+    if (this.hidden) return;
     const delayMs = wakeAtMs - now;
     if (delayMs <= 0 || this.keyNames.length > 0) {
       this.channel.port2.postMessage(this.turnNumber);
     } else {
-      this.wakeTimer = setTimeout(() => { this.wakeTimer = null; this.resume(); }, delayMs);
+      this.wakeTimer = setTimeout(this.wakeByTimer, delayMs);
     }
   }
 
   resume() {
     const wakeUp = this.pendingWake;
-    if (!wakeUp) return;
+    if (!wakeUp || this.hidden) return;
     this.pendingWake = null;
     if (this.wakeTimer !== null) { clearTimeout(this.wakeTimer); this.wakeTimer = null; }
     this.lastResumeMs = performance.now();
-    wakeUp();
+    const wasHidden = this.hiddenSinceTurn;
+    this.hiddenSinceTurn = false;
+    wakeUp(wasHidden ? 1 : 0);
   }
 
   // --- Keys: by their key-table names, from the keyboard and the on-screen keys ---
@@ -170,6 +302,8 @@ class WormHost {
   attachScreen(heapU8, pixelsAddress, heapU32, changeCountIndex) {
     this.heapU8 = heapU8;
     this.pixelsAddress = pixelsAddress;
+    // The module's memory does not grow (no ALLOW_MEMORY_GROWTH), so one view serves every frame.
+    this.pixels = heapU8.subarray(pixelsAddress, pixelsAddress + SCREEN_WIDTH * SCREEN_HEIGHT);
     this.heapU32 = heapU32;
     this.changeCountIndex = changeCountIndex;
     this.presentedChange = -1;
@@ -186,7 +320,7 @@ class WormHost {
     const change = this.heapU32[this.changeCountIndex];
     if (change === this.presentedChange) return;
     this.presentedChange = change;
-    const pixels = this.heapU8.subarray(this.pixelsAddress, this.pixelsAddress + SCREEN_WIDTH * SCREEN_HEIGHT);
+    const pixels = this.pixels;
     const words = this.colourWords;
     const rgba = this.rgba;
     if (this.graphicsShown) {
@@ -200,7 +334,9 @@ class WormHost {
     while (this.keysRead.length > 0 && this.keysRead[0].changeCount < change) {
       this.figures.keyToFrameMs.push(now - this.keysRead.shift().atMs);
     }
-    for (const listener of this.presentListeners.slice()) listener(now, frameMs);
+    if (this.presentListeners.length > 0) {
+      for (const listener of this.presentListeners.slice()) listener(now, frameMs);
+    }
   }
 
   writeDiagnostic(line) {
@@ -211,6 +347,7 @@ class WormHost {
   runEnded() {
     this.endedAtMs = performance.now();
     this.heapU8 = null;
+    this.pixels = null;
   }
 }
 
