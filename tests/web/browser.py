@@ -156,13 +156,21 @@ class Browser:
                 time.sleep(0.1)
         return self
 
-    def open(self, url):
+    def new_target(self):
+        """A new blank tab: its DevTools target (id, webSocketDebuggerUrl)."""
         request = urllib.request.Request(f"http://127.0.0.1:{self.port}/json/new?about:blank", method="PUT")
         with urllib.request.urlopen(request, timeout=10) as answer:
-            target = json.load(answer)
-        page = Page(target["webSocketDebuggerUrl"])
+            return json.load(answer)
+
+    def new_tab(self):
+        """A new blank tab as a Page, its runtime and page events on, not yet navigated anywhere."""
+        page = Page(self.new_target()["webSocketDebuggerUrl"])
         page.call("Runtime.enable")
         page.call("Page.enable")
+        return page
+
+    def open(self, url):
+        page = self.new_tab()
         page.call("Page.navigate", url=url)
         page.wait_for("document.readyState === 'complete' && window.wormTest !== undefined", label="page load")
         return page

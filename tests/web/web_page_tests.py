@@ -33,7 +33,7 @@ import window_harness as harness  # noqa: E402
 
 SKIP_STATUS = 77
 try:
-    from browser import CHROMIUM, Browser, BrowserError, Page  # noqa: E402
+    from browser import CHROMIUM, Browser, BrowserError  # noqa: E402
     import web_tests  # noqa: E402
 except ImportError as missing:
     print(f"SKIP: {missing} (python3-websocket)")
@@ -78,12 +78,7 @@ class Site:
 
 def open_page(browser, url, device=None, before_load=None, wait_for_hooks=True):
     """A new tab with the device's metrics (and touch) set before the page loads."""
-    request = urllib.request.Request(f"http://127.0.0.1:{browser.port}/json/new?about:blank", method="PUT")
-    with urllib.request.urlopen(request, timeout=10) as answer:
-        target = json.load(answer)
-    page = Page(target["webSocketDebuggerUrl"])
-    page.call("Runtime.enable")
-    page.call("Page.enable")
+    page = browser.new_tab()
     if device:
         _, width, height, scale, touch = device
         page.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=scale,

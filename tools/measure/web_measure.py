@@ -46,7 +46,7 @@ sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "web"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "window"))
-from browser import Browser, Page  # noqa: E402
+from browser import Browser  # noqa: E402
 import window_harness as harness  # noqa: E402
 import window_measure  # noqa: E402
 from web_tests import Site  # noqa: E402
@@ -145,12 +145,7 @@ def key_to_sound_bare(options):
     threading.Thread(target=server.serve_forever, daemon=True).start()
     try:
         with Browser() as browser:
-            request = urllib.request.Request(f"http://127.0.0.1:{browser.port}/json/new?about:blank", method="PUT")
-            with urllib.request.urlopen(request, timeout=10) as answer:
-                target = json.load(answer)
-            page = Page(target["webSocketDebuggerUrl"])
-            page.call("Runtime.enable")
-            page.call("Page.enable")
+            page = browser.new_tab()
             page.call("Page.navigate", url=f"http://127.0.0.1:{server.server_address[1]}/index.html")
             page.wait_for("document.readyState === 'complete' && window.bare !== undefined", 30, "the bare page")
             page.press("x")
@@ -325,9 +320,7 @@ def main(argv):
         report["renderer_cpu_share_crawling"] = cpu_share(browser, 3)
 
         # Hidden: a second tab in front.
-        request = urllib.request.Request(f"http://127.0.0.1:{browser.port}/json/new?about:blank", method="PUT")
-        with urllib.request.urlopen(request, timeout=10) as answer:
-            other = json.load(answer)
+        other = browser.new_target()
         with urllib.request.urlopen(f"http://127.0.0.1:{browser.port}/json/activate/{other['id']}", timeout=10):
             pass
         page.wait_for("document.visibilityState === 'hidden'", 30, "the page hidden")
