@@ -209,10 +209,11 @@ class EndingTests(SaverCase):
 
 
 class DemoTests(SaverCase):
-    def _status_sequence(self, seconds):
+    def _status_sequence(self, seconds, seed="12345", locale="C.UTF-8"):
         """The distinct status lines a run with --seed and --change 1 shows, in order, sampled for `seconds`."""
         window = self.make_window(1024, 768)
-        run = self.saver("--seed", "12345", "--change", "1", window=window.id)
+        run = self.saver("--seed", seed, "--change", "1", window=window.id,
+                         extra_env={"LC_ALL": "", "LC_MESSAGES": "", "LANG": locale})
         run.wait_for_picture(window.id, shows_the_worm)
         sequence = []
         end = time.monotonic() + seconds
@@ -238,25 +239,18 @@ class DemoTests(SaverCase):
         self.assertEqual(first[:common], second[:common])
 
 
-    def _status_line_after_first_change(self, locale):
-        window = self.make_window(1024, 768)
-        # With seed 20 the demo's first key is F12 (demo_keys_test checks it): its word is the edition's.
-        run = self.saver("--seed", "20", "--change", "1", window=window.id,
-                         extra_env={"LC_ALL": "", "LC_MESSAGES": "", "LANG": locale})
-        run.wait_for_picture(window.id, shows_the_worm)
-        time.sleep(1.5)
-        picture = harness.read_picture(run.screenshot(window.id, "status-" + locale))
-        run.signal(signal.SIGTERM)
-        run.expect_exit(0)
-        window.close()
-        return picture.colours[:STATUS_ROWS * harness.SCREEN_WIDTH]
-
     def test_the_status_words_follow_the_locale(self):
-        dutch = self._status_line_after_first_change("nl_NL.UTF-8")
-        english = self._status_line_after_first_change("C.UTF-8")
-        self.assertTrue(any(dutch) and any(english), "no status message")
-        self.assertNotEqual(dutch, english, "the same status word in both languages")
-        self.assertEqual(english, self._status_line_after_first_change("en_GB.UTF-8"))
+        # With seed 20 the demo's first key is F12 (demo_keys_test checks it): its word is the edition's. The lines
+        # are sampled as they come, so that a loaded machine's later changes cannot stand in for the first one; the
+        # first line is the program's own title word, the second the first change's.
+        def first_change(locale):
+            lines = [line for line in self._status_sequence(3.5, "20", locale) if any(line)]
+            self.assertGreaterEqual(len(lines), 2, f"no change shown in {locale}")
+            return lines[1]
+
+        english = first_change("C.UTF-8")
+        self.assertNotEqual(first_change("nl_NL.UTF-8"), english, "the same status word in both languages")
+        self.assertEqual(first_change("en_GB.UTF-8"), english)
 
 
 class SilenceTests(SaverCase):
