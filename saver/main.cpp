@@ -48,12 +48,12 @@ int main(int argc, char** argv) {
     for (int at = 1; at < argc; ++at) arguments.emplace_back(argv[at]);
     const saver::CommandLine line = saver::parseCommandLine(arguments, texts);
     switch (line.kind) {
-    case saver::CommandLine::Kind::help: return answer(saver::helpText(kProgramName, WORM_VERSION, texts), texts);
-    case saver::CommandLine::Kind::version: return answer(std::string(kProgramName) + " " + WORM_VERSION + "\n", texts);
-    case saver::CommandLine::Kind::usageError:
+    case saver::CommandLine::Kind::Help: return answer(saver::helpText(kProgramName, WORM_VERSION, texts), texts);
+    case saver::CommandLine::Kind::Version: return answer(std::string(kProgramName) + " " + WORM_VERSION + "\n", texts);
+    case saver::CommandLine::Kind::UsageError:
         std::cerr << kProgramName << ": " << line.error << '\n';
         return kUsageStatus;
-    case saver::CommandLine::Kind::run: break;
+    case saver::CommandLine::Kind::Run: break;
     }
     const saver::SaverOptions& options = line.options;
 
@@ -66,15 +66,15 @@ int main(int argc, char** argv) {
                       << '\n';
             return kFailureStatus;
         }
-        window = {platform::saver::WindowChoice::Kind::given, *id, "XSCREENSAVER_WINDOW"};
+        window = {platform::saver::WindowChoice::Kind::Given, *id, "XSCREENSAVER_WINDOW"};
     } else if (options.windowId) {
-        window = {platform::saver::WindowChoice::Kind::given, *options.windowId, "--window-id"};
+        window = {platform::saver::WindowChoice::Kind::Given, *options.windowId, "--window-id"};
     } else if (options.root) {
-        window.kind = platform::saver::WindowChoice::Kind::root;
+        window.kind = platform::saver::WindowChoice::Kind::Root;
     }
 
     const program::EditionTexts& edition =
-        language == saver::Language::dutch ? program::dutchTexts() : program::englishTexts();
+        language == saver::Language::Dutch ? program::dutchTexts() : program::englishTexts();
     const int defaultDelay = program::WormSettings{}.delayCount;
     const std::uint32_t demoSeed = options.seed.value_or(std::random_device{}());
     saver::DemoKeys demo(std::chrono::seconds(options.changeSeconds), demoSeed,
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
 
     platform::saver::SaverSetup setup;
     setup.programName = kProgramName;
-    setup.language = language == saver::Language::dutch ? platform::sdl::MessageLanguage::Dutch
+    setup.language = language == saver::Language::Dutch ? platform::sdl::MessageLanguage::Dutch
                                                         : platform::sdl::MessageLanguage::English;
     setup.window = window;
     // A pass at the default delay lasts 1 / speed seconds.

@@ -6,9 +6,9 @@ Language languageOfLocale(const std::function<const char*(const char*)>& variabl
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* const value = variable(name);
         if (value == nullptr || *value == '\0') continue;
-        return std::string_view(value).starts_with("nl") ? Language::dutch : Language::english;
+        return std::string_view(value).starts_with("nl") ? Language::Dutch : Language::English;
     }
-    return Language::english;
+    return Language::English;
 }
 
 }  // namespace saver

@@ -7,7 +7,7 @@
 
 namespace saver {
 
-enum class Language { english, dutch };
+enum class Language { English, Dutch };
 
 // LC_ALL, else LC_MESSAGES, else LANG (the first one set and not empty, as the C library reads them): Dutch when it
 // starts with "nl". `variable` gives an environment variable's value, nullptr when it is not set.

@@ -98,7 +98,7 @@ std::optional<Written> splitOption(std::string_view argument) {
 
 CommandLine usageError(std::string error) {
     CommandLine line;
-    line.kind = CommandLine::Kind::usageError;
+    line.kind = CommandLine::Kind::UsageError;
     line.error = std::move(error);
     return line;
 }
@@ -120,8 +120,8 @@ std::optional<unsigned long> parseWindowId(std::string_view text) {
 
 CommandLine parseCommandLine(std::span<const std::string_view> arguments, const SaverTexts& texts) {
     for (const std::string_view argument : arguments) {
-        if (argument == "--help" || argument == "-help") return {CommandLine::Kind::help, {}, {}};
-        if (argument == "--version" || argument == "-version") return {CommandLine::Kind::version, {}, {}};
+        if (argument == "--help" || argument == "-help") return {CommandLine::Kind::Help, {}, {}};
+        if (argument == "--version" || argument == "-version") return {CommandLine::Kind::Version, {}, {}};
     }
     CommandLine line;
     line.options.speed = static_cast<int>(kSpeedRange.defaultValue);

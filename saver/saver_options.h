@@ -26,16 +26,16 @@ struct SaverOptions {
 };
 
 struct CommandLine {
-    enum class Kind { run, help, version, usageError };
-    Kind kind = Kind::run;
+    enum class Kind { Run, Help, Version, UsageError };
+    Kind kind = Kind::Run;
     SaverOptions options;
-    std::string error;  // Kind::usageError: one line, the reason and the range
+    std::string error;  // Kind::UsageError: one line, the reason and the range
 };
 
 // The arguments after the program's name, with a usage error in the language of `texts`. The first --help or
 // --version wins over the rest.
 [[nodiscard]] CommandLine parseCommandLine(std::span<const std::string_view> arguments,
-                                           const SaverTexts& texts = saverTexts(Language::english));
+                                           const SaverTexts& texts = saverTexts(Language::English));
 
 // A window id as X11 programs write them: decimal, or hexadecimal after 0x; empty for anything else (or 0).
 [[nodiscard]] std::optional<unsigned long> parseWindowId(std::string_view text);

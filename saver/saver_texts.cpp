@@ -85,6 +85,6 @@ constexpr SaverTexts kDutch{
 
 }  // namespace
 
-const SaverTexts& saverTexts(Language language) { return language == Language::dutch ? kDutch : kEnglish; }
+const SaverTexts& saverTexts(Language language) { return language == Language::Dutch ? kDutch : kEnglish; }
 
 }  // namespace saver

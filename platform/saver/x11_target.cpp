@@ -111,15 +111,15 @@ std::unique_ptr<X11Target> X11Target::open(const WindowChoice& choice, std::stri
     XSetIOErrorHandler(onDisplayLost);
     bool made = false;
     switch (choice.kind) {
-    case WindowChoice::Kind::given:
+    case WindowChoice::Kind::Given:
         made = target->adopt(choice.id, error);
         if (!made) error = sdl::fillIn(messages.cannotDrawGiven, {hexId(choice.id), choice.origin, error});
         break;
-    case WindowChoice::Kind::root:
+    case WindowChoice::Kind::Root:
         made = target->adopt(virtualRoot(target->display_), error);
         if (!made) error = sdl::fillIn(messages.cannotDrawRoot, {error});
         break;
-    case WindowChoice::Kind::own:
+    case WindowChoice::Kind::Own:
         made = target->createOwn(error);
         if (!made) error = sdl::fillIn(messages.cannotOpenWindow, {error});
         break;

@@ -16,9 +16,9 @@
 namespace platform::saver {
 
 struct WindowChoice {
-    enum class Kind { given, root, own };
-    Kind kind = Kind::own;
-    unsigned long id = 0;  // Kind::given
+    enum class Kind { Given, Root, Own };
+    Kind kind = Kind::Own;
+    unsigned long id = 0;  // Kind::Given
     std::string origin;    // where a given id came from, for messages ("XSCREENSAVER_WINDOW", "--window-id")
 };
 

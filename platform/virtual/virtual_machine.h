@@ -157,7 +157,7 @@ private:
     std::uint64_t nextTickUnits_ = 0;
     KeyQueue keyQueue_;
     std::size_t nextScriptKey_ = 0;
-    unsigned pendingBreakPresses_ = 0;  // break presses due and not yet taken
+    unsigned pendingBreakPresses_ = 0;          // break presses due and not yet taken
     std::optional<ScriptedKey> heldScriptKey_;  // taken from the script, not yet due
     bool scriptEnded_ = false;
     std::size_t mostKeysQueued_ = 0;

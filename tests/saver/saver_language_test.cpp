@@ -16,17 +16,17 @@ TEST(SaverLanguage, TheFirstVariableSetDecides) {
         Language expected;
     };
     const std::vector<Case> cases{
-        {{}, Language::english},
-        {{{"LANG", "nl_NL.UTF-8"}}, Language::dutch},
-        {{{"LANG", "nl_BE"}}, Language::dutch},
-        {{{"LANG", "en_GB.UTF-8"}}, Language::english},
-        {{{"LANG", "C"}}, Language::english},
-        {{{"LANG", "en_US"}, {"LC_MESSAGES", "nl_NL"}}, Language::dutch},
-        {{{"LANG", "nl_NL"}, {"LC_MESSAGES", "de_DE"}}, Language::english},
-        {{{"LANG", "nl_NL"}, {"LC_MESSAGES", "nl_NL"}, {"LC_ALL", "C.UTF-8"}}, Language::english},
-        {{{"LANG", "nl_NL"}, {"LC_ALL", ""}}, Language::dutch},  // set but empty counts as not set
-        {{{"LANG", "nld"}}, Language::dutch},
-        {{{"LANG", "NL"}}, Language::english},
+        {{}, Language::English},
+        {{{"LANG", "nl_NL.UTF-8"}}, Language::Dutch},
+        {{{"LANG", "nl_BE"}}, Language::Dutch},
+        {{{"LANG", "en_GB.UTF-8"}}, Language::English},
+        {{{"LANG", "C"}}, Language::English},
+        {{{"LANG", "en_US"}, {"LC_MESSAGES", "nl_NL"}}, Language::Dutch},
+        {{{"LANG", "nl_NL"}, {"LC_MESSAGES", "de_DE"}}, Language::English},
+        {{{"LANG", "nl_NL"}, {"LC_MESSAGES", "nl_NL"}, {"LC_ALL", "C.UTF-8"}}, Language::English},
+        {{{"LANG", "nl_NL"}, {"LC_ALL", ""}}, Language::Dutch},  // set but empty counts as not set
+        {{{"LANG", "nld"}}, Language::Dutch},
+        {{{"LANG", "NL"}}, Language::English},
     };
     for (const Case& c : cases) {
         const Language language = saver::languageOfLocale([&](const char* name) -> const char* {

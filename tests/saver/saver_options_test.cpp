@@ -15,7 +15,7 @@ CommandLine parse(std::vector<std::string_view> arguments) { return saver::parse
 
 TEST(SaverOptions, NoArgumentsGiveTheDefaults) {
     const CommandLine line = parse({});
-    ASSERT_EQ(line.kind, CommandLine::Kind::run);
+    ASSERT_EQ(line.kind, CommandLine::Kind::Run);
     EXPECT_EQ(line.options.settings.ringCount, program::WormSettings{}.ringCount);
     EXPECT_EQ(line.options.speed, saver::kSpeedRange.defaultValue);
     EXPECT_EQ(line.options.changeSeconds, saver::kChangeRange.defaultValue);
@@ -29,7 +29,7 @@ TEST(SaverOptions, EachOptionInEachOfItsSpellings) {
     const CommandLine line =
         parse({"--rings", "50", "-radius", "20", "--spacing=1", "--speed", "240", "-change=0", "--seed", "7", "--cycle",
                "-keep-rings", "--no-status", "-root", "-window-id", "0x1a"});
-    ASSERT_EQ(line.kind, CommandLine::Kind::run) << line.error;
+    ASSERT_EQ(line.kind, CommandLine::Kind::Run) << line.error;
     const saver::SaverOptions& o = line.options;
     EXPECT_EQ(o.settings.ringCount, 50);
     EXPECT_EQ(o.settings.ringRadius, 20);
@@ -50,8 +50,8 @@ TEST(SaverOptions, EachOptionInEachOfItsSpellings) {
 TEST(SaverOptions, SeedZeroIsANewSeedEveryStart) { EXPECT_FALSE(parse({"--seed", "0"}).options.seed.has_value()); }
 
 TEST(SaverOptions, HelpAndVersionWinOverEverythingElse) {
-    EXPECT_EQ(parse({"--rings", "999", "--help"}).kind, CommandLine::Kind::help);
-    EXPECT_EQ(parse({"--bogus", "--version"}).kind, CommandLine::Kind::version);
+    EXPECT_EQ(parse({"--rings", "999", "--help"}).kind, CommandLine::Kind::Help);
+    EXPECT_EQ(parse({"--bogus", "--version"}).kind, CommandLine::Kind::Version);
 }
 
 TEST(SaverOptions, RefusalsSayWhyAndGiveTheRange) {
@@ -80,14 +80,14 @@ TEST(SaverOptions, RefusalsSayWhyAndGiveTheRange) {
     };
     for (const Case& c : cases) {
         const CommandLine line = parse(c.arguments);
-        EXPECT_EQ(line.kind, CommandLine::Kind::usageError) << c.expected;
+        EXPECT_EQ(line.kind, CommandLine::Kind::UsageError) << c.expected;
         EXPECT_EQ(line.error.rfind(c.expected, 0), 0u) << line.error;
         EXPECT_EQ(line.error.find('\n'), std::string::npos) << "one line: " << line.error;
     }
 }
 
 TEST(SaverOptions, RefusalsInDutchWithTheSameRanges) {
-    const saver::SaverTexts& dutch = saver::saverTexts(saver::Language::dutch);
+    const saver::SaverTexts& dutch = saver::saverTexts(saver::Language::Dutch);
     const std::vector<std::string_view> arguments{"--rings", "51"};
     EXPECT_EQ(saver::parseCommandLine(arguments, dutch).error,
               "--rings vraagt een geheel getal van 1 tot en met 50, niet '51'");
@@ -96,14 +96,14 @@ TEST(SaverOptions, RefusalsInDutchWithTheSameRanges) {
 }
 
 TEST(SaverOptions, TheHelpListsEveryOptionWithItsRangeInEachLanguage) {
-    for (const saver::Language language : {saver::Language::english, saver::Language::dutch}) {
+    for (const saver::Language language : {saver::Language::English, saver::Language::Dutch}) {
         const saver::SaverTexts& texts = saver::saverTexts(language);
         const std::string help = saver::helpText("wormsaver", "1.0", texts);
         for (const std::string_view option : {"--window-id", "--rings", "--radius", "--spacing", "--speed", "--change",
                                               "--seed", "--cycle", "--keep-rings", "--no-status", "--root"}) {
             EXPECT_NE(help.find("  " + std::string(option) + " "), std::string::npos) << option;
         }
-        const std::string range = language == saver::Language::dutch ? "1 tot en met 50" : "1 to 50";
+        const std::string range = language == saver::Language::Dutch ? "1 tot en met 50" : "1 to 50";
         EXPECT_NE(help.find(range), std::string::npos) << help;
     }
 }

@@ -37,9 +37,9 @@ std::optional<FileIdentity> identityOf(const std::string& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) == 0) {
         if (!S_ISREG(status.st_mode)) return std::nullopt;
-        return FileIdentity{FileIdentity::Kind::existingFile, status.st_dev, status.st_ino, {}};
+        return FileIdentity{FileIdentity::Kind::ExistingFile, status.st_dev, status.st_ino, {}};
     }
-    if (errno != ENOENT) return FileIdentity{FileIdentity::Kind::newFileAtPath, 0, 0, normalised(path)};
+    if (errno != ENOENT) return FileIdentity{FileIdentity::Kind::NewFileAtPath, 0, 0, normalised(path)};
     // Not there yet: the folder it would be made in, whatever the path to it (links, "..", a bind mount), and the
     // name in it.
     const fs::path target = whereLinksLead(path);
@@ -47,9 +47,9 @@ std::optional<FileIdentity> identityOf(const std::string& path) {
     if (!name.empty() && name != "." && name != "..") {
         const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
         if (::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
-            return FileIdentity{FileIdentity::Kind::newFileInFolder, status.st_dev, status.st_ino, name};
+            return FileIdentity{FileIdentity::Kind::NewFileInFolder, status.st_dev, status.st_ino, name};
     }
-    return FileIdentity{FileIdentity::Kind::newFileAtPath, 0, 0, normalised(path)};
+    return FileIdentity{FileIdentity::Kind::NewFileAtPath, 0, 0, normalised(path)};
 }
 
 bool namesSameFile(const std::string& first, const std::string& second) {

@@ -17,7 +17,7 @@ namespace recorder {
 // does not exist yet by the device and inode of the folder it would be made in and its name there; where that folder
 // is missing too, by the path's absolute, normalised form. Two paths name one file when their identities are equal.
 struct FileIdentity {
-    enum class Kind { existingFile, newFileInFolder, newFileAtPath };
+    enum class Kind { ExistingFile, NewFileInFolder, NewFileAtPath };
     Kind kind;
     dev_t device = 0;
     ino_t inode = 0;
