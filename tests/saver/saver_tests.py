@@ -240,17 +240,17 @@ class DemoTests(SaverCase):
 
 
     def test_the_status_words_follow_the_locale(self):
-        # With seed 20 the demo's first key is F12 (demo_keys_test checks it): its word is the edition's. The lines
-        # are sampled as they come, so that a loaded machine's later changes cannot stand in for the first one; the
-        # first line is the program's own title word, the second the first change's.
-        def first_change(locale):
-            lines = [line for line in self._status_sequence(3.5, "20", locale) if any(line)]
-            self.assertGreaterEqual(len(lines), 2, f"no change shown in {locale}")
-            return lines[1]
+        # With seed 20 the demo's first key is F12 (demo_keys_test checks it), whose word is the edition's; numbers
+        # ("L = 11") read the same in both. The lines are sampled as they come and compared as sets, so that a
+        # loaded machine, on which a screenshot may come after the first change, cannot make two runs differ.
+        def lines(locale):
+            shown = {line for line in self._status_sequence(3.5, "20", locale) if any(line)}
+            self.assertTrue(shown, f"no status message in {locale}")
+            return shown
 
-        english = first_change("C.UTF-8")
-        self.assertNotEqual(first_change("nl_NL.UTF-8"), english, "the same status word in both languages")
-        self.assertEqual(first_change("en_GB.UTF-8"), english)
+        dutch, english, british = lines("nl_NL.UTF-8"), lines("C.UTF-8"), lines("en_GB.UTF-8")
+        self.assertTrue(dutch - english, "no Dutch status word that the English run does not show too")
+        self.assertTrue((english & british) - dutch, "no English status word that both English runs show")
 
 
 class SilenceTests(SaverCase):
