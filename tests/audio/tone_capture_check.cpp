@@ -1,10 +1,11 @@
-// tone_capture_check FILE --divisors D1,D2,... --sounding-ticks N --silent-ticks M
+// tone_capture_check FILE --divisors D1,D2,... --sounding-ticks N --silent-ticks M [--last]
 //
 // Measures the sound a real program made, as SDL's "disk" audio driver captured it (raw 16-bit mono samples at the
 // rate the program's sound device opens with), against a tune of notes: each divisor sounds for N music ticks and
 // is then silent for M ticks. The first tones found in the capture are the tune's notes; each note's pitch must be
 // within 0.5 Hz of 1193180 / divisor, and its start (from the first note's) and its length within 2 ms of its
-// ticks. Tones after the tune (later music of the program) are listed but not judged.
+// ticks. Tones after the tune (later music of the program) are listed but not judged. With --last the tune is the
+// last tones of the capture instead (the music a program plays as it ends), and the tones before it are not judged.
 //
 // Prints the table of measured pitches and timings with their errors. Exit status 0 when every note is within the
 // tolerances, 1 when one is not or the tune is not found, 2 for a usage error.
@@ -29,13 +30,14 @@ constexpr double kPitchToleranceHz = 0.5;
 constexpr double kTimeToleranceMs = 2.0;
 
 constexpr std::string_view kUsage =
-    "usage: tone_capture_check FILE --divisors D1,D2,... --sounding-ticks N --silent-ticks M\n";
+    "usage: tone_capture_check FILE --divisors D1,D2,... --sounding-ticks N --silent-ticks M [--last]\n";
 
 struct Options {
     std::filesystem::path file;
     std::vector<std::uint16_t> divisors;
     std::uint16_t soundingTicks = 0;
     std::uint16_t silentTicks = 0;
+    bool last = false;  // the tune ends the capture
 };
 
 std::optional<std::uint16_t> parseNumber(std::string_view text, unsigned lowest) {
@@ -88,6 +90,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& problem)
             }
             (sounding ? options.soundingTicks : options.silentTicks) = *ticks;
             (sounding ? haveSounding : haveSilent) = true;
+        } else if (argument == "--last") {
+            options.last = true;
         } else if (argument.starts_with("--") || !options.file.empty()) {
             problem = "unexpected argument " + std::string(argument);
             return std::nullopt;
@@ -148,12 +152,18 @@ int main(int argc, char** argv) {
         printTones(measured, sampleRateHz);
         return 1;
     }
+    const std::size_t firstNote = options->last ? measured.size() - notes : 0;
+    if (firstNote > 0) {
+        std::cout << firstNote << " tones before the tune, not judged:\n";
+        printTones(std::span(measured).first(firstNote), sampleRateHz);
+    }
     const std::vector<audio_test::SequencedTone> tune = tuneOf(*options);
-    const auto comparison = audio_test::compareWithSequence(std::span(measured).first(notes), tune, sampleRateHz);
+    const auto comparison =
+        audio_test::compareWithSequence(std::span(measured).subspan(firstNote, notes), tune, sampleRateHz);
     audio_test::printComparison(std::cout, comparison);
-    if (measured.size() > notes) {
-        std::cout << "then " << measured.size() - notes << " more tones, not judged:\n";
-        printTones(std::span(measured).subspan(notes), sampleRateHz);
+    if (measured.size() > firstNote + notes) {
+        std::cout << "then " << measured.size() - firstNote - notes << " more tones, not judged:\n";
+        printTones(std::span(measured).subspan(firstNote + notes), sampleRateHz);
     }
     const audio_test::LargestErrors largest = audio_test::largestErrors(comparison);
     const bool good = largest.pitchHz <= kPitchToleranceHz && largest.startMs <= kTimeToleranceMs &&
