@@ -418,14 +418,14 @@ class KeyboardAndScreenReader(PageTest):
         page.wait_for("document.querySelector('#start-screen .prompt').textContent === "
                       "document.querySelector('#start-screen .prompt').dataset.ready", 10, "the program to load")
         reached = []
-        for _ in range(4):  # then the browser's own controls
+        for _ in range(6):  # then the browser's own controls
             press_tab(page)
             element, outline, width = self.focused(page)
             reached.append(element)
             self.assertNotEqual(outline, "none", f"{element} has no focus outline")
             self.assertGreaterEqual(width, 2, f"{element}'s focus outline is too thin")
         # The start screen stands for the screen until the program runs.
-        self.assertEqual(reached, ["start-screen", "fullscreen", "mute", "a:index.html"])
+        self.assertEqual(reached, ["start-screen", "fullscreen", "mute", "picture", "record", "a:index.html"])
         self.assertFalse(page.evaluate("wormTest.running || wormTest.starting"), "Tab started the program")
         # Enter on the start screen starts the program; the screen has the focus and its outline.
         page.evaluate("document.getElementById('start-screen').focus()")

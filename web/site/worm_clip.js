@@ -30,10 +30,10 @@ class ClipButtons {
     this.page = page;
     this.labels = LABELS[document.documentElement.lang] || LABELS.en;
     this.recorder = null;
-    const tools = document.querySelector(".tools");
     this.pictureButton = this.button("picture", this.labels.picture, () => this.takePicture());
     this.recordButton = this.button("record", this.labels.record, () => this.toggleRecording());
-    tools.prepend(this.pictureButton, " ", this.recordButton, " ");
+    // After the page's own buttons and before its link, in the order Tab takes them.
+    document.getElementById("mute").after(" ", this.pictureButton, " ", this.recordButton);
   }
 
   button(id, label, action) {
