@@ -514,7 +514,12 @@ class DisplayLossTests(unittest.TestCase):
         failures = []
         for attempt in range(41):
             delay_seconds = attempt * 0.002
-            server = harness.XServer(artifacts=os.path.join(ARTIFACTS, type(self).__name__, "start")).__enter__()
+            # A display number far above those that other tests' servers take (the lowest free ones), so that a
+            # program that connects after its server was killed finds none, not another test's server on the
+            # number just freed.
+            number = 1000 + (os.getpid() * 41 + attempt) % 8000
+            server = harness.XServer(artifacts=os.path.join(ARTIFACTS, type(self).__name__, "start"),
+                                     display_number=number).__enter__()
             try:
                 run = server.run([PROGRAM], extra_env={"SDL_AUDIODRIVER": "dummy"}, name=f"start-{attempt}")
                 with run:

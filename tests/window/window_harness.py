@@ -254,7 +254,10 @@ class XServer:
     """Xvfb on a display number it picks itself (-displayfd), torn down on exit; with `window_manager`, openbox runs
     on it as well (Xvfb alone has none)."""
 
-    def __init__(self, width=1280, height=1024, artifacts=None, window_manager=False):
+    def __init__(self, width=1280, height=1024, artifacts=None, window_manager=False, display_number=None):
+        # display_number: a number of the test's own choosing instead of the lowest free one, for a test that kills
+        # its server and must not see the next one made on the same number.
+        self.display_number = display_number
         self.width = width
         self.height = height
         self.window_manager = window_manager
@@ -270,7 +273,8 @@ class XServer:
         read_end, write_end = os.pipe()
         log = open(os.path.join(self.artifacts, "xvfb.log"), "wb")
         self._process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{self.width}x{self.height}x24",
+            ["Xvfb", *([f":{self.display_number}"] if self.display_number is not None else []),
+             "-displayfd", str(write_end), "-screen", "0", f"{self.width}x{self.height}x24",
              "-nolisten", "tcp", "-br", "-noreset"],
             pass_fds=(write_end,), stdout=log, stderr=log, start_new_session=True)
         os.close(write_end)
