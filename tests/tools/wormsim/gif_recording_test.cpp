@@ -229,13 +229,7 @@ TEST_F(Wormsim, BadClipOptionsAreUsageErrorsAndFailedWritesSayWhy) {
     EXPECT_EQ(missing.err, "wormsim: cannot write the GIF " + path("no/such/g.gif") + ": No such file or directory\n");
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kAddressSpaceLimitWorks = false;
-#elif defined(__has_feature)
-constexpr bool kAddressSpaceLimitWorks = !(__has_feature(address_sanitizer) || __has_feature(thread_sanitizer));
-#else
-constexpr bool kAddressSpaceLimitWorks = true;
-#endif
+using recorder_test::kAddressSpaceLimitWorks;
 
 TEST_F(Wormsim, TheGifGoesToTheFileAsTheRunGoesWithinAMemoryLimit) {
     if (!kAddressSpaceLimitWorks) GTEST_SKIP() << "an address-space limit does not work under a sanitizer";

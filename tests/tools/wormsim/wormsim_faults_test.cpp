@@ -108,15 +108,7 @@ TEST_F(Wormsim, AWavFileTooLongForItsFormatIsRefusedBeforeTheRun) {
     EXPECT_FALSE(fs::exists(path("w.wav")));
 }
 
-// Under AddressSanitizer or ThreadSanitizer the process reserves terabytes of address space for its shadow memory, so
-// a limit on the address space cannot be tried there.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kAddressSpaceLimitWorks = false;
-#elif defined(__has_feature)
-constexpr bool kAddressSpaceLimitWorks = !(__has_feature(address_sanitizer) || __has_feature(thread_sanitizer));
-#else
-constexpr bool kAddressSpaceLimitWorks = true;
-#endif
+using recorder_test::kAddressSpaceLimitWorks;
 
 TEST_F(Wormsim, TheSoundGoesToTheFileAsTheRunGoesWithinAMemoryLimit) {
     if (!kAddressSpaceLimitWorks) GTEST_SKIP() << "an address-space limit does not work under a sanitizer";
