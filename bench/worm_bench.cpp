@@ -5,7 +5,6 @@
 #include "console/program_end.h"
 #include "platform/inert_platform.h"
 #include "platform/virtual/virtual_machine.h"
-#include "program/run_program.h"
 #include "program/worm_program.h"
 #include "program/worm_step.h"
 
@@ -49,7 +48,8 @@ void virtualMachineRun(benchmark::State& state) {
         platform::virt::VirtualMachine machine(settings);
         console::Console console(machine, console::firstVariant(), "WORM");
         try {
-            benchmark::DoNotOptimize(program::runToExitStatus(console, program::dutchTexts()));
+            benchmark::DoNotOptimize(
+                console::runToExitStatus([&] { program::runWormProgram(console, program::dutchTexts()); }));
         } catch (const platform::virt::VirtualTimeLimitReached&) {}
     }
     state.counters["virtual_s_per_real_s"] =

@@ -1,54 +1,199 @@
-# The layers, as the links must state them: each library of the program's own folders and the libraries it may
-# link (worm_warnings and the system's libraries aside). worm_check_layers() stops the configuration when a
-# library links anything else, so a layer cannot quietly reach one it does not stand on; and since a library sees
-# only the headers of what it links (worm_headers.cmake), it cannot include from one either. The programs' main
-# (desktop/), the recorder (tools/wormsim/), the tests, benchmarks and measuring harnesses are the composition roots
-# that put the layers together; they alone link the backends, platform/sdl and platform/virtual.
-set(WORM_LAYERS
-  "platform_common:"
-  "platform_tone:platform_common"
-  "platform_sdl:platform_common platform_tone"
-  "platform_virtual:platform_common"
-  "platform_saver:platform_common"
-  "platform_web:platform_common platform_tone"
-  "console_faults:"
-  "console_music:console_faults platform_common"
-  "console:console_music console_faults platform_common"
-  "edition_texts:"
-  "edition_dutch:edition_texts"
-  "edition_english:edition_texts"
-  "worm_program:edition_texts console"
-  "usage_dutch:"
-  "usage_english:"
-  "saver_parts:worm_program platform_saver platform_common"
-)
-set(WORM_LAYERS_OUTSIDE worm_warnings SDL2::SDL2 X11::X11 Threads::Threads PNG::PNG ${CMAKE_DL_LIBS})
+# The layers. Each layer is declared once, by one worm_layer() call that makes its library, its header folder and
+# its links together, so what a layer stands on is written in one place, beside its sources:
+#
+#   worm_layer(NAME name [OBJECT]
+#              [SOURCES file...]            no sources: a library of headers alone (INTERFACE)
+#              [FOLDER folder]              its headers' folder in the tree; by default the declaring CMakeLists'
+#              [HEADERS header... | NO_HEADERS] [EXCEPT header...]
+#                                           only these of the folder's headers, none, or all but these (default all)
+#              [STANDS_ON layer...]         the layers its sources include: linked PRIVATE, not seen above it
+#              [SHOWS layer...]             the layers its own headers include: linked PUBLIC, so whoever links it
+#                                           sees them too
+#              [LINKS ...])                 libraries from outside the tree, as target_link_libraries takes them
+#
+# A library sees its own headers and those of the layers it stands on (and what their headers show), and nothing
+# else: there is no include path common to all (cmake/worm_headers.cmake). Every other header of the tree is found
+# in a fallback include folder of the library's own (-idirafter, searched after all the others) as a stub whose
+# #error names the rule, so including one stops the compile with a message that says what this layer may include.
+# The composition roots (desktop/, web/, saver/, tools/, the tests and benchmarks) link the layers they put
+# together with target_link_libraries; only they link the backends and the console's implementation.
 
-function(worm_check_layers)
-  foreach(entry IN LISTS WORM_LAYERS)
-    string(REPLACE ":" ";" entry "${entry}")
-    list(GET entry 0 library)
-    list(LENGTH entry parts)
-    set(allowed "")
-    if(parts GREATER 1)
-      list(GET entry 1 allowed)
-      separate_arguments(allowed UNIX_COMMAND "${allowed}")
+# The headers a layer may be refused: every header of the folders the layers and the composition roots live in.
+set(WORM_REFUSABLE_FOLDERS platform console program desktop saver tools web)
+
+function(worm_layer)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "OBJECT;NO_HEADERS" "NAME;FOLDER" "SOURCES;HEADERS;EXCEPT;STANDS_ON;SHOWS;LINKS")
+  if(NOT arg_NAME)
+    message(FATAL_ERROR "worm_layer: NAME is missing")
+  endif()
+  if(arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "worm_layer(${arg_NAME}): unknown arguments ${arg_UNPARSED_ARGUMENTS}")
+  endif()
+  set(name ${arg_NAME})
+  if(NOT arg_SOURCES)
+    add_library(${name} INTERFACE)
+    set(own INTERFACE)
+    set(below INTERFACE)
+  else()
+    if(arg_OBJECT)
+      add_library(${name} OBJECT ${arg_SOURCES})
+    else()
+      add_library(${name} STATIC ${arg_SOURCES})
     endif()
-    if(NOT TARGET ${library})
-      continue()  # not part of this build (the SDL backend without SDL)
+    set(own PUBLIC)
+    set(below PRIVATE)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY WORM_LAYER_NAMES ${name})
+
+  if(arg_FOLDER)
+    set(folder ${arg_FOLDER})
+  else()
+    file(RELATIVE_PATH folder ${WORM_SOURCE_ROOT} ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  set_property(GLOBAL PROPERTY WORM_LAYER_FOLDER_${name} ${folder})
+  if(NOT arg_NO_HEADERS)
+    set(only "")
+    if(arg_HEADERS)
+      set(only ONLY ${arg_HEADERS})
     endif()
-    get_target_property(type ${library} TYPE)
-    set(links "")
-    if(NOT type STREQUAL "INTERFACE_LIBRARY")
-      get_target_property(links ${library} LINK_LIBRARIES)
+    set(except "")
+    if(arg_EXCEPT)
+      set(except EXCEPT ${arg_EXCEPT})
     endif()
-    get_target_property(interface_links ${library} INTERFACE_LINK_LIBRARIES)
-    foreach(link IN LISTS links interface_links)
-      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")  # a static library's private links
-      if(NOT link OR link IN_LIST allowed OR link IN_LIST WORM_LAYERS_OUTSIDE)
+    worm_headers(${name} ${folder} ${only} ${except})
+  endif()
+
+  foreach(layer IN LISTS arg_STANDS_ON arg_SHOWS)
+    get_property(known GLOBAL PROPERTY WORM_LAYER_NAMES)
+    if(NOT layer IN_LIST known)
+      message(FATAL_ERROR "worm_layer(${name}): ${layer} is not a layer declared before it")
+    endif()
+  endforeach()
+  foreach(library IN LISTS arg_LINKS)
+    get_property(known GLOBAL PROPERTY WORM_LAYER_NAMES)
+    if(library IN_LIST known)
+      message(FATAL_ERROR "worm_layer(${name}): the layer ${library} belongs in STANDS_ON or SHOWS, not in LINKS")
+    endif()
+  endforeach()
+  set_property(GLOBAL PROPERTY WORM_LAYER_SEES_${name} ${arg_STANDS_ON} ${arg_SHOWS})
+  set_property(GLOBAL PROPERTY WORM_LAYER_SHOWS_${name} ${arg_SHOWS})
+  # The warnings are no layer: they travel up to every composition root, as the compile options of all.
+  target_link_libraries(${name} ${own} worm_warnings)
+  if(arg_SHOWS)
+    target_link_libraries(${name} ${own} ${arg_SHOWS})
+  endif()
+  if(arg_STANDS_ON)
+    target_link_libraries(${name} ${below} ${arg_STANDS_ON})
+  endif()
+  if(arg_LINKS)
+    target_link_libraries(${name} ${arg_LINKS})
+  endif()
+  if(arg_SOURCES)
+    target_compile_options(${name} PRIVATE "SHELL:-idirafter ${CMAKE_BINARY_DIR}/refusals/${name}")
+  endif()
+endfunction()
+
+# The layers `layer` sees headers of: itself, those it stands on, and what each of them shows, all the way down.
+function(worm_layer_seen layer out)
+  get_property(pending GLOBAL PROPERTY WORM_LAYER_SEES_${layer})
+  set(seen ${layer})
+  while(pending)
+    list(POP_FRONT pending next)
+    if(next IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${next})
+    get_property(shown GLOBAL PROPERTY WORM_LAYER_SHOWS_${next})
+    list(APPEND pending ${shown})
+  endwhile()
+  set(${out} "${seen}" PARENT_SCOPE)
+endfunction()
+
+# What `layer` may include, as its refusals say it, from the headers in its include folders: a folder whose
+# headers it sees all ("console/music/"), most ("platform/ but tone_synth.h and wav_writer.h") or a few
+# ("console/console_services.h"). `headers` are all the headers of the tree.
+function(worm_layer_reach layer headers out)
+  worm_layer_seen(${layer} seen)
+  set(visible "")
+  foreach(each IN LISTS seen)
+    file(GLOB_RECURSE found RELATIVE ${CMAKE_BINARY_DIR}/layers/${each} ${CMAKE_BINARY_DIR}/layers/${each}/*)
+    list(APPEND visible ${found})
+  endforeach()
+  list(REMOVE_DUPLICATES visible)
+  set(folders "")
+  foreach(header IN LISTS visible)
+    get_filename_component(folder ${header} DIRECTORY)
+    list(APPEND folders ${folder})
+  endforeach()
+  list(REMOVE_DUPLICATES folders)
+  list(SORT folders)
+  set(reach "")
+  foreach(folder IN LISTS folders)
+    set(seen_here "")
+    set(unseen_here "")
+    foreach(header IN LISTS headers)
+      get_filename_component(where ${header} DIRECTORY)
+      if(NOT where STREQUAL folder)
         continue()
       endif()
-      message(FATAL_ERROR "${library} links ${link}, which is not a layer it stands on (cmake/worm_layers.cmake)")
+      get_filename_component(name ${header} NAME)
+      if(header IN_LIST visible)
+        list(APPEND seen_here ${name})
+      else()
+        list(APPEND unseen_here ${name})
+      endif()
+    endforeach()
+    list(LENGTH seen_here seen_count)
+    list(LENGTH unseen_here unseen_count)
+    if(unseen_count EQUAL 0)
+      list(APPEND reach "${folder}/")
+    elseif(seen_count GREATER unseen_count)
+      list(JOIN unseen_here " and " left_out)
+      list(APPEND reach "${folder}/ but ${left_out}")
+    else()
+      list(TRANSFORM seen_here PREPEND ${folder}/)
+      list(APPEND reach ${seen_here})
+    endif()
+  endforeach()
+  list(POP_BACK reach last)
+  if(reach)
+    list(JOIN reach ", " reach)
+    set(reach "${reach} and ${last}")
+  else()
+    set(reach "${last}")
+  endif()
+  set(${out} "${reach}" PARENT_SCOPE)
+endfunction()
+
+# Writes each layer's refusals, once every layer is declared (deferred to the end of the configuration): for every
+# header of the tree, a stub in the layer's fallback include folder whose #error says what the layer may include.
+function(worm_write_refusals)
+  set(headers "")
+  foreach(top IN LISTS WORM_REFUSABLE_FOLDERS)
+    file(GLOB_RECURSE found RELATIVE ${WORM_SOURCE_ROOT} CONFIGURE_DEPENDS ${WORM_SOURCE_ROOT}/${top}/*.h
+         ${WORM_SOURCE_ROOT}/${top}/*.inc)
+    list(APPEND headers ${found})
+  endforeach()
+  get_property(layers GLOBAL PROPERTY WORM_LAYER_NAMES)
+  foreach(layer IN LISTS layers)
+    get_target_property(type ${layer} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+      continue()  # nothing of its own is compiled
+    endif()
+    get_property(folder GLOBAL PROPERTY WORM_LAYER_FOLDER_${layer})
+    worm_layer_reach(${layer} "${headers}" reach)
+    set(root ${CMAKE_BINARY_DIR}/refusals/${layer})
+    foreach(header IN LISTS headers)
+      set(text "#error \"${folder}/ (${layer}) may include only ${reach}; ${header} is not among them (layers: docs/architecture.md)\"\n")
+      set(stub ${root}/${header})
+      if(EXISTS ${stub})
+        file(READ ${stub} before)
+        if(before STREQUAL text)
+          continue()
+        endif()
+      endif()
+      file(WRITE ${stub} "${text}")
     endforeach()
   endforeach()
 endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL worm_write_refusals)

@@ -5,11 +5,12 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/program_end.h"
 #include "console/variant.h"
 #include "desktop/usage_text.h"
 #include "platform/sdl/sdl_app.h"
 #include "program/editions/edition_texts.h"
-#include "program/run_program.h"
+#include "program/worm_program.h"
 
 #ifndef WORM_PROGRAM_NAME
 #error "WORM_PROGRAM_NAME must name the program"
@@ -60,6 +61,6 @@ int main(int argc, char** argv) {
 
     return platform::sdl::runProgram(WORM_PROGRAM_NAME, [](platform::Platform& platform) {
         console::Console console(platform, console::WORM_CONSOLE_VARIANT(), WORM_MODULE_NAME);
-        return program::runToExitStatus(console, program::WORM_EDITION_TEXTS());
+        return console::runToExitStatus([&] { program::runWormProgram(console, program::WORM_EDITION_TEXTS()); });
     });
 }

@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/program_end.h"
 #include "console/variant.h"
 #include "platform/saver/saver_app.h"
 #include "program/editions/edition_texts.h"
-#include "program/run_program.h"
+#include "program/worm_program.h"
 #include "saver/demo_keys.h"
 #include "saver/saver_console.h"
 #include "saver/saver_language.h"
@@ -97,7 +98,9 @@ int main(int argc, char** argv) {
         saver::SaverConsole saverConsole(
             console, options.seed ? std::optional<double>(static_cast<double>(*options.seed)) : std::nullopt,
             options.showStatus);
-        return program::runToExitStatus(saverConsole, edition, nullptr,
-                                        program::ProgramStart{.titleScreen = false, .settings = options.settings});
+        return console::runToExitStatus([&] {
+            program::runWormProgram(saverConsole, edition, nullptr,
+                                    program::ProgramStart{.titleScreen = false, .settings = options.settings});
+        });
     });
 }

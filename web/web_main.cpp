@@ -4,10 +4,11 @@
 #include <emscripten.h>
 
 #include "console/console.h"
+#include "console/program_end.h"
 #include "console/variant.h"
 #include "platform/web/web_app.h"
 #include "program/editions/edition_texts.h"
-#include "program/run_program.h"
+#include "program/worm_program.h"
 
 #ifndef WORM_PROGRAM_NAME
 #error "WORM_PROGRAM_NAME must name the program"
@@ -21,7 +22,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int worm_run() {
     const platform::web::RunEnding ending =
         platform::web::runProgram(WORM_PROGRAM_NAME, [](platform::Platform& platform) {
             console::Console console(platform, console::WORM_CONSOLE_VARIANT(), WORM_MODULE_NAME);
-            return program::runToExitStatus(console, program::WORM_EDITION_TEXTS());
+            return console::runToExitStatus([&] { program::runWormProgram(console, program::WORM_EDITION_TEXTS()); });
         });
     return (ending.exitStatus & 0xFF) + (ending.byBreakKey ? 256 : 0);
 }

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/program_end.h"
 #include "platform/virtual/virtual_machine.h"
-#include "program/run_program.h"
+#include "program/worm_program.h"
 #include "tools/wormsim/key_script.h"
 #include "tools/wormsim/recorded_programs.h"
 #include "tools/wormsim/tracing_console.h"
@@ -69,7 +70,7 @@ inline ProgramRun runProgram(const recorder::ProgramBuild& build, const std::str
     recorder::TracingConsole traced(console, out, [&] { return machine.nowUnits(); });
     ProgramRun run;
     try {
-        run.exitStatus = program::runToExitStatus(traced, build.edition);
+        run.exitStatus = console::runToExitStatus([&] { program::runWormProgram(traced, build.edition); });
         run.ended = true;
     } catch (const platform::virt::VirtualTimeLimitReached&) {}
     traced.flush();

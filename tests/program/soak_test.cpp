@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/program_end.h"
 #include "platform/virtual/virtual_machine.h"
 #include "program/number_conventions.h"
-#include "program/run_program.h"
+#include "program/worm_program.h"
 #include "tests/program/program_run.h"
 #include "tools/wormsim/key_script.h"
 
@@ -100,7 +101,7 @@ TEST_P(Soak, RandomKeysAcrossMidnightKeepEverySettingInRange) {
     InvariantChecker checker;
     bool reachedTheEnd = false;
     try {
-        (void)program::runToExitStatus(console, build().edition, &checker);
+        (void)console::runToExitStatus([&] { program::runWormProgram(console, build().edition, &checker); });
     } catch (const platform::virt::VirtualTimeLimitReached&) {
         reachedTheEnd = true;
     }

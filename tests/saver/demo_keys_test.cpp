@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/program_end.h"
 #include "platform/virtual/virtual_machine.h"
-#include "program/run_program.h"
+#include "program/worm_program.h"
 #include "saver/demo_keys.h"
 #include "saver/saver_console.h"
 
@@ -119,7 +120,8 @@ TEST_P(DemoOnTheProgram, TheDelayStaysInTheRangeAndIsTheOneTheDemoFollows) {
     saver::SaverConsole silent(console, 5.0, true);
     KeyPasses passes;
     try {
-        (void)program::runToExitStatus(silent, program::englishTexts(), &passes, {.titleScreen = false});
+        (void)console::runToExitStatus(
+            [&] { program::runWormProgram(silent, program::englishTexts(), &passes, {.titleScreen = false}); });
         FAIL() << "the program ended before the time limit";
     } catch (const platform::virt::VirtualTimeLimitReached&) {}
     ASSERT_EQ(passes.delays, followed);

@@ -5,8 +5,9 @@
 #include <optional>
 
 #include "console/console.h"
+#include "console/program_end.h"
 #include "platform/virtual/virtual_machine.h"
-#include "program/run_program.h"
+#include "program/worm_program.h"
 #include "saver/saver_console.h"
 
 namespace {
@@ -40,8 +41,10 @@ TEST(SaverStart, TheWormCrawlsAtOnceInTheSaversSettingsAndEscGivesTheDefaults) {
     start.ringRadius = 12;
     start.keepRings = 1;
     try {
-        (void)program::runToExitStatus(silent, program::englishTexts(), &observer,
-                                       {.titleScreen = false, .settings = start});
+        (void)console::runToExitStatus([&] {
+            program::runWormProgram(silent, program::englishTexts(), &observer,
+                                    {.titleScreen = false, .settings = start});
+        });
         FAIL() << "the program ended";
     } catch (const platform::virt::VirtualTimeLimitReached&) {}
     ASSERT_FALSE(observer.passes.empty());

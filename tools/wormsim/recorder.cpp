@@ -5,8 +5,9 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/program_end.h"
 #include "platform/virtual/virtual_machine.h"
-#include "program/run_program.h"
+#include "program/worm_program.h"
 #include "tools/wormsim/command_line.h"
 #include "tools/wormsim/key_script.h"
 #include "tools/wormsim/recorded_programs.h"
@@ -65,7 +66,7 @@ int runRecorder(int argc, const char* const* argv) {
     int exitStatus = 0;
     bool reachedTimeLimit = false;
     try {
-        exitStatus = program::runToExitStatus(services, build.edition);
+        exitStatus = console::runToExitStatus([&] { program::runWormProgram(services, build.edition); });
     } catch (const platform::virt::VirtualTimeLimitReached&) {
         reachedTimeLimit = true;
     } catch (const KeyScriptRefused& refused) {
