@@ -14,7 +14,7 @@ constexpr std::string_view kTitleTune = "l21o4c+<b-a>ga-cd";
 struct BenchHost final : console::music::MusicHost {
     platform::virt::VirtualMachine machine{platform::virt::VirtualMachineSettings{}};
     platform::Platform& platform() override { return machine; }
-    [[noreturn]] void musicFault(console::FatalMessage) override { throw 0; }
+    [[noreturn]] void musicFault(console::music::MusicFault) override { throw 0; }
     void watchBreak() override {}
 };
 

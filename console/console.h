@@ -84,7 +84,7 @@ private:
 
     // music::MusicHost
     platform::Platform& platform() override { return platform_; }
-    [[noreturn]] void musicFault(FatalMessage message) override;
+    [[noreturn]] void musicFault(music::MusicFault fault) override;
     void watchBreak() override;
 
     platform::Platform& platform_;

@@ -10,7 +10,21 @@ void Console::playMusic(std::string_view text) {
 
 void Console::beep() { music_.beep(); }
 
-void Console::musicFault(FatalMessage message) {
+namespace {
+
+[[nodiscard]] FatalMessage messageOf(music::MusicFault fault) {
+    switch (fault) {
+    case music::MusicFault::Malformed: return FatalMessage::IllegalFunctionCall;
+    case music::MusicFault::WrongType: return FatalMessage::TypeMismatch;
+    case music::MusicFault::TooDeep: return FatalMessage::OutOfMemory;
+    }
+    return FatalMessage::IllegalFunctionCall;
+}
+
+}  // namespace
+
+void Console::musicFault(music::MusicFault fault) {
+    const FatalMessage message = messageOf(fault);
     fatalError(message, {site::kPlayMusic, check::musicCheckOf(message)});
 }
 

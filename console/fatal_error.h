@@ -1,11 +1,23 @@
-// Where the fatal-error report says it was raised: the console operation and the check within it.
+// The fatal-error report's words: its message, and where it says it was raised (the console operation and the
+// check within it).
 #pragma once
 
 #include <cstdint>
-
-#include "console/faults/fatal_message.h"
+#include <string_view>
 
 namespace console {
+
+enum class FatalMessage : std::uint8_t { IllegalFunctionCall, Overflow, TypeMismatch, OutOfMemory };
+
+[[nodiscard]] constexpr std::string_view textOf(FatalMessage message) {
+    switch (message) {
+    case FatalMessage::IllegalFunctionCall: return "Illegal function call";
+    case FatalMessage::Overflow: return "Overflow";
+    case FatalMessage::TypeMismatch: return "Type mismatch";
+    case FatalMessage::OutOfMemory: return "Out of memory";
+    }
+    return "Internal error";
+}
 
 // Where a fatal error was raised: the console operation (the first group of the location the report shows) and
 // the check within it (the second group). Stable from build to build, unlike a memory address.

@@ -2,8 +2,8 @@
 //
 // The input is the music string, then up to three string variables S1 to S3, separated by NUL bytes; the numeric
 // variables N1 to N4 are fixed. Every input must end either normally or through the fatal-error path with one of
-// the reader's three messages; afterwards stopMusic must leave the player empty and stopped. Anything else (a
-// crash, a sanitizer report, an unexpected message, a wait that cannot end) aborts.
+// the reader's three faults; afterwards stopMusic must leave the player empty and stopped. Anything else (a
+// crash, a sanitizer report, an unexpected fault, a wait that cannot end) aborts.
 //
 // Waits jump straight to the next entry: the harness ticks the player until it takes an entry or stops. A budget
 // of ticks per input, spent through the break-key hook, keeps long but legal music (tempo 32, X fan-out) short.
@@ -21,7 +21,7 @@
 
 namespace {
 
-using console::FatalMessage;
+using console::music::MusicFault;
 
 [[noreturn]] void harnessFailure(const char* what) {
     std::fprintf(stderr, "music_reader_fuzz: %s\n", what);
@@ -29,7 +29,7 @@ using console::FatalMessage;
 }
 
 struct FuzzFault {
-    FatalMessage message;
+    MusicFault message;
 };
 struct BudgetSpent {};
 
@@ -82,7 +82,7 @@ public:
     static constexpr std::uint64_t kTickBudget = 3'000'000;
 
     platform::Platform& platform() override { return machine; }
-    [[noreturn]] void musicFault(FatalMessage message) override { throw FuzzFault{message}; }
+    [[noreturn]] void musicFault(MusicFault fault) override { throw FuzzFault{fault}; }
     void watchBreak() override {
         if (machine.ticks > kTickBudget) throw BudgetSpent{};
     }
@@ -137,9 +137,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (state.running || state.queuedSounds != 0 || state.pendingNotes != 0 || state.ticksLeft != 0)
             harnessFailure("the player stopped with something left");
     } catch (const FuzzFault& fault) {
-        if (fault.message != FatalMessage::IllegalFunctionCall && fault.message != FatalMessage::TypeMismatch &&
-            fault.message != FatalMessage::OutOfMemory)
-            harnessFailure("unexpected fatal message");
+        if (fault.message != MusicFault::Malformed && fault.message != MusicFault::WrongType &&
+            fault.message != MusicFault::TooDeep)
+            harnessFailure("unexpected music fault");
     } catch (const BudgetSpent&) {}
     checkSettings(music.settings());
     music.stopMusic();

@@ -121,7 +121,7 @@ private:
 
     [[nodiscard]] SoundRequest requestAtSettings(std::optional<Pitch> pitch, std::uint8_t length,
                                                  std::size_t dots) const;
-    [[noreturn]] void fault(FatalMessage message);
+    [[noreturn]] void fault(MusicFault what);
 
     MusicHost& host_;
     MusicPlayer& player_;
@@ -139,8 +139,8 @@ MusicReader::MusicReader(MusicHost& host, MusicPlayer& player, const MusicRules&
                          const MusicVariables* variables, std::string_view text)
     : host_(host), player_(player), rules_(rules), settings_(settings), variables_(variables), source_(text) {}
 
-void MusicReader::fault(FatalMessage message) {
-    host_.musicFault(message);
+void MusicReader::fault(MusicFault what) {
+    host_.musicFault(what);
     std::abort();  // a host whose musicFault returned has broken its promise
 }
 
@@ -193,7 +193,7 @@ MusicReader::Step MusicReader::readCommand() {
     }
     case 'M': return readMCommand();
     case 'X': openReferencedString(); break;
-    default: fault(FatalMessage::IllegalFunctionCall);
+    default: fault(MusicFault::Malformed);
     }
     return Step::Done;
 }
@@ -206,19 +206,19 @@ MusicReader::Step MusicReader::readNote(char letter) {
     const auto accidental = source_.peek();
     if (accidental == '#' || accidental == '+') {
         // E and B have no sharp of their own.
-        if (letter == 'E' || letter == 'B') fault(FatalMessage::IllegalFunctionCall);
+        if (letter == 'E' || letter == 'B') fault(MusicFault::Malformed);
         ++semitone;
         source_.advance();
     } else if (accidental == '-') {
         // A flat is the sharp of the note below in the same octave; C and F have none.
-        if (letter == 'C' || letter == 'F') fault(FatalMessage::IllegalFunctionCall);
+        if (letter == 'C' || letter == 'F') fault(MusicFault::Malformed);
         --semitone;
         source_.advance();
     } else {
         source_.rewindTo(beforeBlanks);  // the blanks were not before an accidental; a dot may not follow them
     }
     const auto written = readNumber();
-    if (written && *written > kShortestNoteLength) fault(FatalMessage::IllegalFunctionCall);
+    if (written && *written > kShortestNoteLength) fault(MusicFault::Malformed);
     const auto length = (!written || *written == 0) ? settings_.noteLength : static_cast<std::uint8_t>(*written);
     const std::size_t dots = readDots();
     return queueSound(requestAtSettings(Pitch{semitone, settings_.octave}, length, dots));
@@ -227,14 +227,14 @@ MusicReader::Step MusicReader::readNote(char letter) {
 MusicReader::Step MusicReader::readMCommand() {
     // The second letter follows the M directly.
     const auto second = source_.peek();
-    if (!second) fault(FatalMessage::IllegalFunctionCall);
+    if (!second) fault(MusicFault::Malformed);
     switch (upperCase(*second)) {
     case 'N': settings_.articulation = Articulation::Normal; break;
     case 'L': settings_.articulation = Articulation::Legato; break;
     case 'S': settings_.articulation = Articulation::Staccato; break;
     case 'F': settings_.musicMode = MusicMode::Foreground; break;
     case 'B': settings_.musicMode = MusicMode::Background; break;
-    default: fault(FatalMessage::IllegalFunctionCall);
+    default: fault(MusicFault::Malformed);
     }
     source_.advance();
     return Step::Done;
@@ -243,17 +243,17 @@ MusicReader::Step MusicReader::readMCommand() {
 const MusicVariable& MusicReader::referencedVariable() {
     source_.skipBlanks();
     const auto name = source_.takeUpTo(';');
-    if (!name || name->empty()) fault(FatalMessage::IllegalFunctionCall);
+    if (!name || name->empty()) fault(MusicFault::Malformed);
     const MusicVariable* variable = variables_ == nullptr ? nullptr : variables_->find(*name);
-    if (variable == nullptr) fault(FatalMessage::IllegalFunctionCall);
+    if (variable == nullptr) fault(MusicFault::Malformed);
     return *variable;
 }
 
 void MusicReader::openReferencedString() {
     const MusicVariable& variable = referencedVariable();
     const auto* text = std::get_if<std::string>(&variable);
-    if (text == nullptr) fault(FatalMessage::TypeMismatch);
-    if (!source_.open(*text)) fault(FatalMessage::OutOfMemory);
+    if (text == nullptr) fault(MusicFault::WrongType);
+    if (!source_.open(*text)) fault(MusicFault::TooDeep);
 }
 
 std::optional<std::uint16_t> MusicReader::readNumber() {
@@ -262,7 +262,7 @@ std::optional<std::uint16_t> MusicReader::readNumber() {
     if (source_.peek() == '=') {
         source_.advance();
         const auto* value = std::get_if<std::int16_t>(&referencedVariable());
-        if (value == nullptr) fault(FatalMessage::TypeMismatch);
+        if (value == nullptr) fault(MusicFault::WrongType);
         return static_cast<std::uint16_t>(*value);
     }
     const auto sign = source_.peek();
@@ -294,7 +294,7 @@ std::optional<std::uint16_t> MusicReader::readNumber() {
 
 std::uint16_t MusicReader::requireNumber(std::uint16_t lowest, std::uint16_t highest) {
     const auto number = readNumber();
-    if (!number || *number < lowest || *number > highest) fault(FatalMessage::IllegalFunctionCall);
+    if (!number || *number < lowest || *number > highest) fault(MusicFault::Malformed);
     return *number;
 }
 
@@ -314,7 +314,7 @@ SoundRequest MusicReader::requestAtSettings(std::optional<Pitch> pitch, std::uin
 
 MusicReader::Step MusicReader::queueSound(const SoundRequest& request) {
     const auto sound = rules_.soundOf(request);
-    if (!sound) fault(FatalMessage::IllegalFunctionCall);
+    if (!sound) fault(MusicFault::Malformed);
     // Read again after a full queue, a note whose tone went in queues only its silent part.
     const QueuedParts queued = player_.queueSound(*sound, toneQueued_);
     if (queued == QueuedParts::None) return Step::QueueFull;

@@ -11,19 +11,18 @@
 #include <string_view>
 #include <vector>
 
-#include "console/faults/fatal_message.h"
 #include "console/music/music.h"
 #include "platform/virtual/virtual_machine.h"
 
 namespace music_test {
 
-using console::FatalMessage;
+using console::music::MusicFault;
 using platform::kUnitsPerMusicTick;
 using platform::virt::ToneEvent;
 
 // Thrown by the host where the console would end the program.
 struct MusicFaultRaised {
-    FatalMessage message;
+    MusicFault message;
 };
 struct BreakPressed {};
 
@@ -49,9 +48,9 @@ public:
     platform::Platform& platform() override { return machine; }
 
     // As the console's fatal-error report: the music is cut off, then the program ends.
-    [[noreturn]] void musicFault(FatalMessage message) override {
+    [[noreturn]] void musicFault(MusicFault fault) override {
         music.stopMusic();
-        throw MusicFaultRaised{message};
+        throw MusicFaultRaised{fault};
     }
 
     void watchBreak() override {
@@ -59,8 +58,8 @@ public:
         if (breakAfterChecks && breakChecks >= *breakAfterChecks) throw BreakPressed{};
     }
 
-    // The message the string ended with, or nothing when it played.
-    std::optional<FatalMessage> faultOf(std::string_view text) {
+    // The fault the string ended with, or nothing when it played.
+    std::optional<MusicFault> faultOf(std::string_view text) {
         try {
             music.playMusic(text);
         } catch (const MusicFaultRaised& fault) {

@@ -210,7 +210,7 @@ class MalformedInEitherVariant : public ::testing::TestWithParam<const console::
 TEST_P(MalformedInEitherVariant, EveryMalformedFormIsAnIllegalFunctionCall) {
     for (const char* text : kMalformedStrings) {
         MusicOnMachine fixture(*GetParam());
-        EXPECT_EQ(fixture.faultOf(text), FatalMessage::IllegalFunctionCall) << '"' << text << '"';
+        EXPECT_EQ(fixture.faultOf(text), MusicFault::Malformed) << '"' << text << '"';
     }
 }
 
@@ -223,7 +223,7 @@ TEST(Malformed, WhatTheStringQueuedBeforeTheFaultIsDropped) {
     fixture.music.playMusic("mbl16cdefgab");  // background music, already sounding
     fixture.runTicks(20);
     const std::size_t heardBefore = fixture.heard().size();
-    EXPECT_EQ(fixture.faultOf("mfcdefgh"), FatalMessage::IllegalFunctionCall);
+    EXPECT_EQ(fixture.faultOf("mfcdefgh"), MusicFault::Malformed);
     fixture.runTicks(2000);
     const auto state = fixture.music.playerState();
     EXPECT_FALSE(state.running);
@@ -236,7 +236,7 @@ TEST(Malformed, WhatTheStringQueuedBeforeTheFaultIsDropped) {
 
 TEST(Malformed, SettingsReadBeforeTheFaultHaveTakenEffect) {
     MusicOnMachine fixture;
-    EXPECT_EQ(fixture.faultOf("o2l8t99q"), FatalMessage::IllegalFunctionCall);
+    EXPECT_EQ(fixture.faultOf("o2l8t99q"), MusicFault::Malformed);
     EXPECT_EQ(fixture.music.settings(), (MusicSettings{99, 8, 2, Articulation::Normal, MusicMode::Foreground}));
 }
 
@@ -253,7 +253,7 @@ public:
         table.setNumber("fast", 240);
     }
 
-    std::optional<FatalMessage> faultWithTable(const std::string& text) {
+    std::optional<MusicFault> faultWithTable(const std::string& text) {
         try {
             music.playMusic(text, table);
         } catch (const MusicFaultRaised& fault) {
@@ -295,13 +295,13 @@ TEST_F(Variables, EqualsGivesTheLengthOfANote) {
 }
 
 TEST_F(Variables, ReferencesOfTheWrongKindAreTypeMismatches) {
-    EXPECT_EQ(faultWithTable("xlen;"), FatalMessage::TypeMismatch);
-    EXPECT_EQ(faultWithTable("l=tune;"), FatalMessage::TypeMismatch);
+    EXPECT_EQ(faultWithTable("xlen;"), MusicFault::WrongType);
+    EXPECT_EQ(faultWithTable("l=tune;"), MusicFault::WrongType);
 }
 
 TEST_F(Variables, UnknownOrUnfinishedReferencesAreIllegalFunctionCalls) {
     const char* const cases[] = {"xnone;", "x;", "xtune", "l=none;", "l=;", "l=len", "l=minus;"};
-    for (const char* text : cases) EXPECT_EQ(faultWithTable(text), FatalMessage::IllegalFunctionCall) << text;
+    for (const char* text : cases) EXPECT_EQ(faultWithTable(text), MusicFault::Malformed) << text;
 }
 
 TEST_F(Variables, SixStringsMayBeOpenAtOnceNotSeven) {
@@ -311,12 +311,12 @@ TEST_F(Variables, SixStringsMayBeOpenAtOnceNotSeven) {
         table.setString("level" + std::to_string(level), inner);
     }
     EXPECT_EQ(heardWithTable("xlevel2;"), kQuarterC);  // 5 nested: 6 open
-    EXPECT_EQ(faultWithTable("xlevel1;"), FatalMessage::OutOfMemory);
+    EXPECT_EQ(faultWithTable("xlevel1;"), MusicFault::TooDeep);
 }
 
 TEST_F(Variables, AStringThatOpensItselfRunsOutOfMemory) {
     table.setString("self", "cxself;");
-    EXPECT_EQ(faultWithTable("xself;"), FatalMessage::OutOfMemory);
+    EXPECT_EQ(faultWithTable("xself;"), MusicFault::TooDeep);
 }
 
 TEST_F(Variables, AStringMayBeOpenedAgainOnceItHasEnded) { EXPECT_EQ(heardWithTable("xtune;xtune;").size(), 12U); }

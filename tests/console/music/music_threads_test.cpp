@@ -21,9 +21,9 @@ public:
         music.initMusic();
     }
     platform::Platform& platform() override { return machine; }
-    [[noreturn]] void musicFault(FatalMessage message) override {
+    [[noreturn]] void musicFault(MusicFault fault) override {
         music.stopMusic();
-        throw MusicFaultRaised{message};
+        throw MusicFaultRaised{fault};
     }
     void watchBreak() override {}
 
