@@ -1,8 +1,8 @@
 """The real programs (worm, kevrin, worm2, kevrin2) in a real X server, with real key events.
 
     python3 -B -m tests.desktop.program_tests --program BUILD/program/worm --wormsim BUILD/tools/wormsim/wormsim
-                                              --golden tests/golden/title_dutch.png --variant first --edition dutch
-                                              [--break-reference worm] [--artifacts DIR] [unittest names...]
+        --golden tests/golden/title_dutch.png --variant first --edition dutch
+        [--break-reference worm] [--artifacts DIR] [unittest names...]
 
 The window's title and the recorder's --program are the program file's name. What the window shows is compared
 with the recorder's screens (wormsim on the virtual machine) only where it does not depend on the clock or the

@@ -99,7 +99,7 @@ class DaemonWindowTests(SaverCase):
             # The status line is 16 of 480 rows, so 5 of 150: black (with its text) above, the red play area
             # below, to the preview's last row and column. A picture cut instead of scaled has 16 rows of it.
             status = [image.pixel(x, 2) for x in range(100, 200)]
-            return (image.width, image.height) == (200, 150) and image.pixel(100, 8) == red and
+            return (image.width, image.height) == (200, 150) and image.pixel(100, 8) == red and \
                 image.pixel(199, 149) == red and image.pixel(0, 149) == red and red not in status
 
         deadline = time.monotonic() + 10 * TIMING_SCALE

@@ -1,8 +1,8 @@
 """Measures a real program in its real window, in a private X server (Xvfb), through the backend's measuring log.
 
     python3 -B -m tools.measure.window_measure --program BUILD/program/worm [--keys 250] [--key-gap-ms 250]
-                                               [--cpu-seconds 10] [--render-driver software] [--no-log]
-                                               [--frame-cost-ms MS] [--artifacts DIR] [--json FILE]
+        [--cpu-seconds 10] [--render-driver software] [--no-log]
+        [--frame-cost-ms MS] [--artifacts DIR] [--json FILE]
 
 The program runs with WORM_MEASURE_LOG (the backend's timing log, see platform/sdl/measure_log.h) and, unless
 --sound none, SDL's "disk" audio driver, which asks for sound like a sound card and writes it to a file. The harness
