@@ -143,6 +143,24 @@ class SiteFolder(unittest.TestCase):
         self.assertEqual(self.make_site(site).returncode, 0)
         self.assertNotEqual(self.version(site), first_version)
 
+    def test_a_site_marked_by_the_makers_former_name_is_rebuilt(self):
+        # The sites built before the maker was renamed carry its old name in their mark: still this build's sites.
+        site = os.path.join(self.work, "site")
+        self.assertEqual(self.make_site(site).returncode, 0)
+        marker = os.path.join(site, ".worm-site")
+        with open(marker) as stream:
+            names = stream.read().splitlines()[1:]
+        with open(marker, "w") as stream:
+            stream.write("A web site made by scripts/build-web (web/make_site.py); it rewrites the files listed here.\n")
+            stream.write("".join(name + "\n" for name in names + ["old-page.html"]))
+        with open(os.path.join(site, "old-page.html"), "w") as stream:
+            stream.write("old")
+        completed = self.make_site(site)
+        self.assertEqual(completed.returncode, 0, completed.stderr)
+        self.assertFalse(os.path.exists(os.path.join(site, "old-page.html")))
+        with open(marker) as stream:
+            self.assertIn("(web/make-site)", stream.readline())
+
     def version(self, site):
         with open(os.path.join(site, "service_worker.js")) as stream:
             return [line for line in stream if line.startswith("const VERSION")][0]

@@ -2,7 +2,7 @@
 pixels, portrait and landscape) and on desktops, the keyboard order and the screen reader's texts, the page's
 conventions (icons, manifest, offline use), and the pages whose program cannot load or that are opened from a file.
 
-    python3 -B -m tests.web.web_page_tests
+    /usr/bin/python3 -B -m tests.web.web_page_tests
         --site build/web/site --program worm --edition dutch --wormsim BUILD/tools/wormsim/wormsim
         [--artifacts DIR] [unittest names...]
 

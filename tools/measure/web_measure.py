@@ -1,6 +1,6 @@
 """Measures a web program in headless Chromium, through the page's own figures (web/site/worm_host.js).
 
-    python3 -B -m tools.measure.web_measure [--site build/web/site] [--program worm] [--keys 220] [--key-gap-ms 60]
+    /usr/bin/python3 -B -m tools.measure.web_measure [--site build/web/site] [--program worm] [--keys 220] [--key-gap-ms 60]
         [--quiet-seconds 5] [--recording] [--json FILE]
 
 Serves the site on 127.0.0.1, starts the program with a real key event, leaves the title screen and lets the worm

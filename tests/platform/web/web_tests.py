@@ -1,6 +1,6 @@
 """The web edition of a program in headless Chromium, with real key and pointer events over the DevTools protocol.
 
-    python3 -B -m tests.platform.web.web_tests
+    /usr/bin/python3 -B -m tests.platform.web.web_tests
         --site build/web/site --program worm --variant first --golden tests/golden/title_dutch.png
         --wormsim BUILD/tools/wormsim/wormsim --check BUILD/tests/platform/sdl/tone_capture_check
         --divisors 1075,1280,... [--artifacts DIR] [unittest names...]
