@@ -1,4 +1,4 @@
-"""Reads a PNG with Python alone, for the makers of generated data (tools/png_to_icon.py, tools/scale_icon.py)."""
+"""Reads a PNG with Python alone, for the makers of generated data (tools/png-to-icon, tools/scale-icon)."""
 
 import struct
 import zlib

@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kIconSize = 48;
 
-// Made from packaging/icon/worm-48.png by tools/png_to_icon.py.
+// Made from packaging/icon/worm-48.png by tools/png-to-icon.
 constexpr std::array<std::uint8_t, kIconSize * kIconSize * 3> kIconRgb{
 #include "platform/sdl/window_icon_48.inc"
 };

@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """The reference check of the developers' map (scripts/check-references): on a small tree of its own, each kind of
 reference it must accept and each it must refuse, and then on docs/architecture.md itself."""
 

@@ -1,8 +1,8 @@
-#!/usr/bin/env python3
 """The installed programs and the Debian package, where a user meets them.
 
-    install_test.py --build BUILD --source SOURCE --version VERSION [--cmake CMAKE] [--cpack CPACK]
-                    [unittest names...]
+    python3 -B -m tests.install.install_test
+        --build BUILD --source SOURCE --version VERSION [--cmake CMAKE] [--cpack CPACK]
+        [unittest names...]
 
 InstallTests installs the build into a temporary prefix (cmake --install BUILD --prefix TMP) and runs the installed
 commands from there; it renders the manual pages, validates the desktop entries and starts the programs they name,
@@ -27,8 +27,7 @@ import unittest
 import xml.etree.ElementTree as ElementTree
 import zlib
 
-sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-import debian_chroot  # noqa: E402  (after the line above, so that it leaves no __pycache__ either)
+from tests.install import debian_chroot
 
 BUILD = None
 SOURCE = None

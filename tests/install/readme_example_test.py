@@ -1,7 +1,6 @@
-#!/usr/bin/env python3
 """The README's worked example of wormsim, run as a reader would run it, and what it says it writes.
 
-    readme_example_test.py --build BUILD --source SOURCE
+    python3 -B -m tests.install.readme_example_test --build BUILD --source SOURCE
 
 The example's shell lines are taken from README.md as they stand and run by bash in an empty folder where `build`
 leads to BUILD, so the command's path in the build folder is checked too.

@@ -1,9 +1,8 @@
-#!/usr/bin/env python3
 """The layer rule at compile time: a file compiled with the very flags of a layer's own sources (taken from the
 build's compile_commands.json) that includes a header outside what the layer may see fails, with the message that
 names the rule; one that includes a header the layer may see compiles, so the refusals are not the flags failing.
 
-    layer_refusals_test.py BUILD_DIR"""
+    python3 -B -m tests.layers.layer_refusals_test BUILD_DIR"""
 
 import json
 import pathlib

@@ -1,10 +1,9 @@
-#!/usr/bin/env python3
 """The screensaver daemon's option file for wormsaver against wormsaver itself: it parses as XML, names only the
 options that --help lists, each slider's range and default are the option's, each end of a range is taken and one
 past it refused, and its name and description are the project's.
 
-    option_file_test.py --saver BUILD/program/wormsaver --xml BUILD/packaging/wormsaver.xml
-                        --identity packaging/identity.cmake
+    python3 -B -m tests.saver.option_file_test --saver BUILD/program/wormsaver --xml BUILD/packaging/wormsaver.xml
+        --identity packaging/identity.cmake
 """
 
 import argparse

@@ -1,8 +1,7 @@
-#!/usr/bin/env python3
 """wormsaver in a real X server: the window it is given (made here, as a screensaver daemon makes it), the root
 window and a window of its own; the picture's scale in each, the ways it ends, its repeatable demo and its silence.
 
-    saver_tests.py --saver BUILD/program/wormsaver [--artifacts DIR] [unittest names...]
+    python3 -B -m tests.saver.saver_tests --saver BUILD/program/wormsaver [--artifacts DIR] [unittest names...]
 
 Exit status 77 when Xvfb is missing; the no-display tests need no X server.
 """
@@ -16,12 +15,8 @@ import tempfile
 import time
 import unittest
 
-sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "window"))
-sys.path.insert(0, HERE)
-import window_harness as harness  # noqa: E402
-from test_window import TestWindow  # noqa: E402
+from tests.harness import window_harness as harness
+from tests.harness.test_window import TestWindow
 
 SAVER = None
 ARTIFACTS = None

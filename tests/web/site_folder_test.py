@@ -1,9 +1,8 @@
-#!/usr/bin/env python3
-"""The web site's folder: scripts/build-web and web/make_site.py write only into a folder that is missing, empty or
+"""The web site's folder: scripts/build-web and web/make-site write only into a folder that is missing, empty or
 a site they made, and refuse any other with one line and status 1, leaving everything in it as it was. Needs no
 Emscripten: the refusal comes before the build, and the site is put together here from stand-in program files.
 
-    site_folder_test.py
+    python3 -B -m tests.web.site_folder_test
 """
 
 import os
@@ -13,9 +12,8 @@ import sys
 import tempfile
 import unittest
 
-sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-MAKE_SITE = os.path.join(SOURCE, "web", "make_site.py")
+MAKE_SITE = os.path.join(SOURCE, "web", "make-site")
 PROGRAMS = ["worm", "kevrin", "worm2", "kevrin2"]
 
 
@@ -86,7 +84,7 @@ class SiteFolder(unittest.TestCase):
     def test_build_web_in_a_checkout_refuses_the_checkout(self):
         # A copy of the scripts in a tree of their own, so that a failing refusal cannot touch the real checkout.
         tree = os.path.join(self.work, "checkout")
-        for part in ("scripts/build-web", "web/make_site.py"):
+        for part in ("scripts/build-web", "web/make-site"):
             os.makedirs(os.path.dirname(os.path.join(tree, part)), exist_ok=True)
             shutil.copy2(os.path.join(SOURCE, part), os.path.join(tree, part))
         os.makedirs(os.path.join(tree, ".git"))
@@ -144,6 +142,24 @@ class SiteFolder(unittest.TestCase):
             stream.write("changed\n")
         self.assertEqual(self.make_site(site).returncode, 0)
         self.assertNotEqual(self.version(site), first_version)
+
+    def test_a_site_marked_by_the_makers_former_name_is_rebuilt(self):
+        # The sites built before the maker was renamed carry its old name in their mark: still this build's sites.
+        site = os.path.join(self.work, "site")
+        self.assertEqual(self.make_site(site).returncode, 0)
+        marker = os.path.join(site, ".worm-site")
+        with open(marker) as stream:
+            names = stream.read().splitlines()[1:]
+        with open(marker, "w") as stream:
+            stream.write("A web site made by scripts/build-web (web/make_site.py); it rewrites the files listed here.\n")
+            stream.write("".join(name + "\n" for name in names + ["old-page.html"]))
+        with open(os.path.join(site, "old-page.html"), "w") as stream:
+            stream.write("old")
+        completed = self.make_site(site)
+        self.assertEqual(completed.returncode, 0, completed.stderr)
+        self.assertFalse(os.path.exists(os.path.join(site, "old-page.html")))
+        with open(marker) as stream:
+            self.assertIn("(web/make-site)", stream.readline())
 
     def version(self, site):
         with open(os.path.join(site, "service_worker.js")) as stream:

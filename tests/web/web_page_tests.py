@@ -1,10 +1,10 @@
-#!/usr/bin/python3
 """The web page around a program, as its users meet it in headless Chromium: the layout on a phone (touch, 3 device
 pixels, portrait and landscape) and on desktops, the keyboard order and the screen reader's texts, the page's
 conventions (icons, manifest, offline use), and the pages whose program cannot load or that are opened from a file.
 
-    web_page_tests.py --site build/web/site --program worm --edition dutch --wormsim BUILD/tools/wormsim/wormsim
-                      [--artifacts DIR] [unittest names...]
+    /usr/bin/python3 -B -m tests.web.web_page_tests
+        --site build/web/site --program worm --edition dutch --wormsim BUILD/tools/wormsim/wormsim
+        [--artifacts DIR] [unittest names...]
 
 Screens are judged from the browser's own screenshots, at the device's pixels. Exit status 77 when chromium or
 python3-websocket is missing.
@@ -25,22 +25,18 @@ import time
 import unittest
 import urllib.request
 
-sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-sys.path.insert(0, os.path.join(HERE, "..", "window"))
-import window_harness as harness  # noqa: E402
+from tests.harness import window_harness as harness
 
 SKIP_STATUS = 77
 try:
-    from browser import CHROMIUM, Browser, BrowserError  # noqa: E402
-    import web_tests  # noqa: E402
+    from tests.harness.browser import CHROMIUM, Browser, BrowserError
+    from tests.platform.web import web_tests
 except ImportError as missing:
     print(f"SKIP: {missing} (python3-websocket)")
     sys.exit(SKIP_STATUS)
 
 OPTIONS = None
-SOURCE = os.path.abspath(os.path.join(HERE, "..", ".."))
+SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 START_SECONDS = 30
 # (name, CSS width, CSS height, device pixels per CSS pixel, a touch screen)
 PHONE_PORTRAIT = ("phone-portrait", 390, 844, 3, True)

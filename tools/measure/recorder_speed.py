@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """How fast the recorder runs against real time, through wormsim itself.
 
 Runs `wormsim --program P --keys K --until U --png F --tones F [--trace F]` with its outputs in a temporary folder,
@@ -8,10 +7,12 @@ and the largest resident memory of a run. With --before the same runs of another
 figure. --linearity instead runs every program without options at two lengths (60 s and 24 virtual hours by
 default) and compares the cost per virtual second and the memory.
 
-    tools/measure/recorder_speed.py --wormsim BUILD/tools/wormsim/wormsim [--before WORMSIM | --before-rev REV]
+    python3 -B -m tools.measure.recorder_speed
+        --wormsim BUILD/tools/wormsim/wormsim [--before WORMSIM | --before-rev REV]
         [--until 3600] [--repeat 3] [--before-repeat 1] [--programs worm,kevrin,...] [--json FILE]
-    tools/measure/recorder_speed.py --wormsim BUILD/tools/wormsim/wormsim --linearity [--lengths 60,86400]
-    tools/measure/recorder_speed.py --wormsim BUILD/tools/wormsim/wormsim --clips [--programs worm] [--until 3600]
+    python3 -B -m tools.measure.recorder_speed --wormsim BUILD/tools/wormsim/wormsim --linearity [--lengths 60,86400]
+    python3 -B -m tools.measure.recorder_speed
+        --wormsim BUILD/tools/wormsim/wormsim --clips [--programs worm] [--until 3600]
         [--clip-kinds none,gif,video]
 
 --clips runs the default drawing without a clip, with --gif FILE and with --video FILE.mp4 (each at its defaults)

@@ -1,9 +1,8 @@
-#!/usr/bin/env python3
 """Measures wormsaver's share of a processor core in a private X server (Xvfb), in a full-screen window made as a
 screensaver daemon makes one (XSCREENSAVER_WINDOW), at each speed asked for.
 
-    tools/measure/saver_measure.py --saver BUILD/program/wormsaver [--speed 60 --speed 240] [--seconds 30]
-                                   [--screen 1280x1024] [--json FILE]
+    python3 -B -m tools.measure.saver_measure --saver BUILD/program/wormsaver [--speed 60 --speed 240] [--seconds 30]
+        [--screen 1280x1024] [--json FILE]
 
 For each speed the saver runs with a fixed seed and without its demo (--change 0, so that the speed stays the one
 asked for; a change costs one pass's key reading), and after two
@@ -11,7 +10,7 @@ seconds of start the harness reads /proc/PID/stat (utime + stime, every thread: 
 presenting together) and the X server's own over --seconds. The picture is presented at most 30 times a second;
 the X server's share is what drawing those frames costs it.
 
-Needs Python 3 alone and Xvfb (it uses tests/window/window_harness.py for the X server and tests/saver/test_window.py
+Needs Python 3 alone and Xvfb (it uses tests/harness/window_harness.py for the X server and tests/harness/test_window.py
 for the window). Exit status 0 when everything was measured, 1 when something could not be, 77 when Xvfb is missing.
 """
 
@@ -22,12 +21,8 @@ import subprocess
 import sys
 import time
 
-sys.dont_write_bytecode = True
-REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-sys.path.insert(0, os.path.join(REPO, "tests", "window"))
-sys.path.insert(0, os.path.join(REPO, "tests", "saver"))
-import window_harness as harness  # noqa: E402
-from test_window import TestWindow  # noqa: E402
+from tests.harness import window_harness as harness
+from tests.harness.test_window import TestWindow
 
 TICKS = os.sysconf("SC_CLK_TCK")
 

@@ -1,8 +1,7 @@
-#!/usr/bin/python3
 """Measures a web program in headless Chromium, through the page's own figures (web/site/worm_host.js).
 
-    tools/measure/web_measure.py [--site build/web/site] [--program worm] [--keys 220] [--key-gap-ms 60]
-                                 [--quiet-seconds 5] [--recording] [--json FILE]
+    /usr/bin/python3 -B -m tools.measure.web_measure [--site build/web/site] [--program worm] [--keys 220] [--key-gap-ms 60]
+        [--quiet-seconds 5] [--recording] [--json FILE]
 
 Serves the site on 127.0.0.1, starts the program with a real key event, leaves the title screen and lets the worm
 crawl at the defaults, then:
@@ -42,15 +41,11 @@ import tempfile
 import sys
 import time
 
-sys.dont_write_bytecode = True
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "web"))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "window"))
-from browser import Browser  # noqa: E402
-import window_harness as harness  # noqa: E402
-import window_measure  # noqa: E402
-from web_tests import Site  # noqa: E402
-import web_tests  # noqa: E402
+from tests.harness.browser import Browser
+from tests.harness import window_harness as harness
+from tests.platform.web import web_tests
+from tests.platform.web.web_tests import Site
+from tools.measure import window_measure
 
 LEAD_SAMPLES = 1024  # platform/web/web_sound.h: kLeadSamples
 # The delays measured, in turn from the default (10), and the keys that reach each from the one before: End doubles
@@ -139,7 +134,7 @@ def key_to_sound_page(browser, address, options):
 
 def key_to_sound_bare(options):
     """The same keys on a page that does nothing but start a tone in its worklet (tools/measure/bare_worklet)."""
-    folder = os.path.join(HERE, "bare_worklet")
+    folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "bare_worklet")
     handler = functools.partial(web_tests.QuietHandler, directory=folder)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()

@@ -1,9 +1,8 @@
-#!/usr/bin/env python3
 """Measures a real program in its real window, in a private X server (Xvfb), through the backend's measuring log.
 
-    tools/measure/window_measure.py --program BUILD/program/worm [--keys 250] [--key-gap-ms 250]
-                                    [--cpu-seconds 10] [--render-driver software] [--no-log]
-                                    [--frame-cost-ms MS] [--artifacts DIR] [--json FILE]
+    python3 -B -m tools.measure.window_measure --program BUILD/program/worm [--keys 250] [--key-gap-ms 250]
+        [--cpu-seconds 10] [--render-driver software] [--no-log]
+        [--frame-cost-ms MS] [--artifacts DIR] [--json FILE]
 
 The program runs with WORM_MEASURE_LOG (the backend's timing log, see platform/sdl/measure_log.h) and, unless
 --sound none, SDL's "disk" audio driver, which asks for sound like a sound card and writes it to a file. The harness
@@ -13,7 +12,7 @@ leaves the title screen with a key, lets the worm crawl, and then:
    key: the share of one core of the main thread (events and presenting), of the program's thread and of the rest;
    the main-loop passes per second and the calibration factor (delay turns per pass) from the log's pass lines, and
    the frame intervals;
-2. sends --keys key presses, Right and Left in turn, as real X key events through XTEST (tests/window/x11_client.py,
+2. sends --keys key presses, Right and Left in turn, as real X key events through XTEST (tests/harness/x11_client.py,
    each stamped just before it is sent) every --key-gap-ms, and for each key finds in the log the time the main
    thread received it and put it in the key queue (so also the time from the key event to the queue), the time the
    program took
@@ -27,8 +26,8 @@ thread taken as the busiest one besides the main thread), to compare with a run 
 every presented frame that much slower (the backend's test setting WORM_TEST_FRAME_COST_MS), to measure the input
 path while frames take longer than a refresh.
 
-Needs Python 3 alone, Xvfb and xdotool (it uses tests/window/window_harness.py to run the X server and the program,
-and libXtst through tests/window/x11_client.py for the keys).
+Needs Python 3 alone, Xvfb and xdotool (it uses tests/harness/window_harness.py to run the X server and the program,
+and libXtst through tests/harness/x11_client.py for the keys).
 Exit status 0 when everything was measured, 1 when something could not be, 77 when Xvfb is missing.
 """
 
@@ -41,10 +40,7 @@ import sys
 import tempfile
 import time
 
-sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-sys.path.insert(0, os.path.join(REPO, "tests", "window"))
-import window_harness as harness  # noqa: E402
+from tests.harness import window_harness as harness
 
 MESSAGE_CHANGES = 6          # every status message is six characters, one screen change each
 REFRESH_FLOOR_MS = 1000.0 / 60.0

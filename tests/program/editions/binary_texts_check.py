@@ -1,12 +1,9 @@
-#!/usr/bin/env python3
 """Checks that a built program holds its own edition's texts and not the other edition's.
 
-    binary_texts_check.py --edition dutch|english FILE...
+    python3 -B -m tests.program.editions.binary_texts_check --edition dutch|english FILE...
 """
 
 import sys
-
-sys.dont_write_bytecode = True
 
 # Texts that only one edition has: its prompt and its key table's row for F10.
 TEXTS = {

@@ -1,0 +1,1 @@
+"""The four desktop programs in real windows and with real sound."""

@@ -1,0 +1,1 @@
+"""The developers' map and its reference check."""

@@ -1,0 +1,1 @@
+"""The layer rule: probes compiled with the layers' own flags."""

@@ -1,0 +1,1 @@
+"""The SDL backend's real window, through the probe."""

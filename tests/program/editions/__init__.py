@@ -1,0 +1,1 @@
+"""The editions' texts in the built programs."""

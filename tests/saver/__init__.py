@@ -1,0 +1,1 @@
+"""The real screensaver and its option file."""

@@ -1,0 +1,1 @@
+"""The measuring harnesses behind docs/performance.md."""
