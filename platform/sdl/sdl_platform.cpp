@@ -22,7 +22,7 @@ void SdlPlatform::showGraphicsScreen() { graphicsShown_.store(true, std::memory_
 void SdlPlatform::restoreStartDisplay() { graphicsShown_.store(false, std::memory_order_release); }
 
 std::optional<PcKey> SdlPlatform::takeKey() {
-    std::optional<PcKey> key = keys_.pop();
+    std::optional<PcKey> key = keyboard_.takeKey();
     if (measure_ != nullptr) {
         std::uint64_t changeCount = 0;
         {
@@ -34,15 +34,9 @@ std::optional<PcKey> SdlPlatform::takeKey() {
     return key;
 }
 
-void SdlPlatform::discardKeys() { keys_.clear(); }
+void SdlPlatform::discardKeys() { keyboard_.discardKeys(); }
 
-bool SdlPlatform::takeBreakRequest() {
-    unsigned pending = pendingBreakPresses_.load(std::memory_order_acquire);
-    while (pending > 0) {
-        if (pendingBreakPresses_.compare_exchange_weak(pending, pending - 1, std::memory_order_acq_rel)) return true;
-    }
-    return false;
-}
+bool SdlPlatform::takeBreakRequest() { return keyboard_.takeBreakPress(); }
 
 bool SdlPlatform::stopRequested() {
     // The signal flags are read directly, so a SIGTERM counts at once, not only when the main thread has seen it.
@@ -90,24 +84,19 @@ void SdlPlatform::writeDiagnostic(std::string_view line) {
 }
 
 void SdlPlatform::deliverStroke(const KeyStroke& stroke) {
-    const KeyEffect effect = effectOf(stroke);
-    switch (effect.kind) {
-    case KeyEffect::Kind::Key: {
-        // Stamped before the push: once the key is in the queue the program's thread may take it (and stamp that)
-        // at once.
-        const std::int64_t receivedNs = measure_ != nullptr ? MeasureLog::nowNs() : 0;
-        const bool queued = keys_.push(effect.key);  // a full queue drops the key, as the PC's buffer does
-        if (measure_ != nullptr) measure_->keyReceived(receivedNs, queued);
-        wake();
-        break;
+    // Stamped before the delivery: once the key is in the queue the program's thread may take it (and stamp that)
+    // at once.
+    const std::int64_t receivedNs = measure_ != nullptr ? MeasureLog::nowNs() : 0;
+    const Keyboard::Delivery delivery = keyboard_.deliver(effectOf(stroke));
+    if (delivery == Keyboard::Delivery::NoCode) return;
+    if (measure_ != nullptr && delivery != Keyboard::Delivery::BreakPress) {
+        measure_->keyReceived(receivedNs, delivery == Keyboard::Delivery::Queued);
     }
-    case KeyEffect::Kind::BreakKey: deliverBreakPress(); break;
-    case KeyEffect::Kind::Nothing: break;
-    }
+    wake();
 }
 
 void SdlPlatform::deliverBreakPress() {
-    pendingBreakPresses_.fetch_add(1, std::memory_order_acq_rel);
+    keyboard_.pressBreak();
     wake();
 }
 

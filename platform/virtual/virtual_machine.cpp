@@ -40,30 +40,25 @@ void VirtualMachine::deliverDueKeys() {
     for (const ScriptedKey* due = nextScriptKey(); due != nullptr && due->atUnits <= nowUnits_; due = nextScriptKey()) {
         const KeyEffect effect = due->effect;
         heldScriptKey_.reset();
-        if (effect.kind == KeyEffect::Kind::BreakKey) {
-            ++pendingBreakPresses_;
-        } else if (effect.kind == KeyEffect::Kind::Key) {
-            if (!keyQueue_.push(effect.key)) ++keysDropped_;
-            mostKeysQueued_ = std::max(mostKeysQueued_, keyQueue_.size());
-        }
+        const Keyboard::Delivery delivery = keyboard_.deliver(effect);
+        if (delivery == Keyboard::Delivery::Dropped) ++keysDropped_;
+        if (delivery == Keyboard::Delivery::Queued) mostKeysQueued_ = std::max(mostKeysQueued_, keyboard_.keysQueued());
     }
 }
 
 std::optional<PcKey> VirtualMachine::takeKey() {
     deliverDueKeys();
-    return keyQueue_.pop();
+    return keyboard_.takeKey();
 }
 
 void VirtualMachine::discardKeys() {
     deliverDueKeys();
-    keyQueue_.clear();
+    keyboard_.discardKeys();
 }
 
 bool VirtualMachine::takeBreakRequest() {
     deliverDueKeys();
-    if (pendingBreakPresses_ == 0) return false;
-    --pendingBreakPresses_;
-    return true;
+    return keyboard_.takeBreakPress();
 }
 
 std::uint64_t VirtualMachine::readTimeOfDayUnits() {

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_queue.h"
 #include "platform/key_table.h"
+#include "platform/keyboard.h"
 #include "platform/platform.h"
 
 namespace platform::virt {
@@ -91,7 +91,7 @@ public:
     // The most keys the keyboard queue ever held, and how many scripted keys a full queue dropped.
     [[nodiscard]] std::size_t mostKeysQueued() const { return mostKeysQueued_; }
     [[nodiscard]] std::size_t keysDropped() const { return keysDropped_; }
-    [[nodiscard]] std::size_t keysQueued() const { return keyQueue_.size(); }
+    [[nodiscard]] std::size_t keysQueued() const { return keyboard_.keysQueued(); }
 
     // Called at the start of a console call with the virtual time, before the time limit is checked, at the first
     // call and then at the first call at or after the time it returned (kNoLimit: never again). Until that time the
@@ -155,9 +155,8 @@ private:
     LoggingToneOutput tones_{nowUnits_};
     MusicTickSink* tickSink_ = nullptr;
     std::uint64_t nextTickUnits_ = 0;
-    KeyQueue keyQueue_;
+    Keyboard keyboard_;
     std::size_t nextScriptKey_ = 0;
-    unsigned pendingBreakPresses_ = 0;          // break presses due and not yet taken
     std::optional<ScriptedKey> heldScriptKey_;  // taken from the script, not yet due
     bool scriptEnded_ = false;
     std::size_t mostKeysQueued_ = 0;

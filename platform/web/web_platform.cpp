@@ -20,14 +20,13 @@ void WebPlatform::showGraphicsScreen() { browser::showGraphics(true); }
 void WebPlatform::restoreStartDisplay() { browser::showGraphics(false); }
 
 std::optional<PcKey> WebPlatform::takeKey() {
-    std::optional<PcKey> key = keys_.pop();
+    std::optional<PcKey> key = keyboard_.takeKey();
     browser::keyRead(key.has_value(), screen_.changeCount, delayTurns_);
     return key;
 }
 
 bool WebPlatform::takeBreakRequest() {
-    if (pendingBreakPresses_ == 0) return false;
-    --pendingBreakPresses_;
+    if (!keyboard_.takeBreakPress()) return false;
     breakTaken_ = true;
     return true;
 }
@@ -96,12 +95,7 @@ void WebPlatform::takeInKeys() {
             browser::writeDiagnostic("The page sent a key the key table does not know: " + name);
             continue;
         }
-        const KeyEffect effect = effectOf(*parsed.stroke);
-        switch (effect.kind) {
-        case KeyEffect::Kind::Key: keys_.push(effect.key); break;  // a full queue drops it, as the PC's does
-        case KeyEffect::Kind::BreakKey: ++pendingBreakPresses_; break;
-        case KeyEffect::Kind::Nothing: break;
-        }
+        keyboard_.deliver(effectOf(*parsed.stroke));
     }
 }
 
