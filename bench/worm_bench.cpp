@@ -61,8 +61,9 @@ BENCHMARK(virtualMachineRun)->Unit(benchmark::kMillisecond);
 // empty counts of each turn, really performed. The figure per turn is the time over 1000 turns.
 class CountingPlatform final : public platform::InertPlatform {
 public:
-    void countEmpty(std::uint32_t counts) override {
+    std::uint32_t delayTurns(std::uint32_t counts, std::uint32_t /*turns*/) override {
         for (std::uint32_t count = 0; count < counts; ++count) asm volatile("" ::: "memory");
+        return 1;
     }
     platform::ToneOutput& toneOutput() override { return tones_; }
     void startMusicTicks(platform::MusicTickSink&) override {}

@@ -19,7 +19,7 @@ public:
     bool takeBreakRequest() override { return false; }
     bool stopRequested() override { return false; }
     std::uint64_t readTimeOfDayUnits() override { return 0; }
-    void countEmpty(std::uint32_t) override {}
+    std::uint32_t delayTurns(std::uint32_t, std::uint32_t) override { return 1; }
     void sleepUnits(std::uint64_t) override { waitForEvent(); }
     void atCallStart() override {}
     void writeDiagnostic(std::string_view) override {}

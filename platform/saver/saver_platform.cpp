@@ -23,7 +23,7 @@ std::uint64_t SaverPlatform::readTimeOfDayUnits() {
     return (sdl::localTimeOfDayUnits() + clockAheadUnits_) % kUnitsPerDay;
 }
 
-std::uint32_t SaverPlatform::countEmptyTurns(std::uint32_t counts, std::uint32_t turns) {
+std::uint32_t SaverPlatform::delayTurns(std::uint32_t counts, std::uint32_t turns) {
     // The whole pass's delay is one sleep: the turns make no difference to the pace, only the counts of each.
     const auto now = Clock::now();
     if (!delayStarted_) {

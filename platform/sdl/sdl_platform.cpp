@@ -45,9 +45,10 @@ bool SdlPlatform::stopRequested() {
 
 std::uint64_t SdlPlatform::readTimeOfDayUnits() { return localTimeOfDayUnits(); }
 
-void SdlPlatform::countEmpty(std::uint32_t counts) {
-    if (measure_ != nullptr) measure_->delayTurn(counts);
-    countEmptyLoop(counts);
+std::uint32_t SdlPlatform::delayTurns(std::uint32_t counts, std::uint32_t /*turns*/) {
+    if (measure_ != nullptr) measure_->turnMade(counts);
+    countEmpty(counts);
+    return 1;
 }
 
 void SdlPlatform::waitForEvent() {

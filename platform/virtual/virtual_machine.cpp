@@ -72,8 +72,6 @@ std::uint64_t VirtualMachine::countCostOf(std::uint32_t counts) const {
     return counts > kNoLimit / settings_.countCostUnits ? kNoLimit : counts * settings_.countCostUnits;
 }
 
-void VirtualMachine::countEmpty(std::uint32_t counts) { spendUnits(countCostOf(counts)); }
-
 void VirtualMachine::spendUnits(std::uint64_t costUnits) {
     const std::uint64_t leftUnits = settings_.untilUnits - std::min(nowUnits_, settings_.untilUnits);
     advanceTo(nowUnits_ + std::min(costUnits, leftUnits));
@@ -87,10 +85,10 @@ std::uint64_t VirtualMachine::nextEventUnits() {
     return next;
 }
 
-// The first turn is always made, whatever happens in it, and costs what countEmpty would. Every further turn in the
+// The first turn is always made, whatever happens in it, and costs its counts. Every further turn in the
 // run ends before the next event, so its start would see the same machine as the turn before: no key to deliver,
 // no break, no stop, no limit (and the run's cost, less than the time to that event, cannot overflow).
-std::uint32_t VirtualMachine::countEmptyTurns(std::uint32_t counts, std::uint32_t turns) {
+std::uint32_t VirtualMachine::delayTurns(std::uint32_t counts, std::uint32_t turns) {
     const std::uint64_t turnUnits = countCostOf(counts);
     const std::uint64_t next = nextEventUnits();
     std::uint64_t quietTurns = 0;

@@ -4,7 +4,7 @@
 // Virtual time counts timer units (1/1193180 s) since the run began. Reading the clock costs `readCostUnits` after
 // the reading is taken, one empty count of the delay `countCostUnits`; nothing else costs time. Waits jump straight
 // to the next event (a music tick, a scripted key, the time limit), and so do the turns of the program's delay that
-// end before it (countEmptyTurns). Time never passes the limit: a call whose cost would carry it further ends at the
+// end before it (delayTurns). Time never passes the limit: a call whose cost would carry it further ends at the
 // limit, and the run stops at the start of the next call.
 #pragma once
 
@@ -71,8 +71,7 @@ public:
     bool takeBreakRequest() override;
     bool stopRequested() override { return nowUnits_ >= settings_.stopRequestUnits; }
     std::uint64_t readTimeOfDayUnits() override;
-    void countEmpty(std::uint32_t counts) override;
-    std::uint32_t countEmptyTurns(std::uint32_t counts, std::uint32_t turns) override;
+    std::uint32_t delayTurns(std::uint32_t counts, std::uint32_t turns) override;
     void waitForEvent() override;
     void sleepUnits(std::uint64_t units) override;
     ToneOutput& toneOutput() override { return tones_; }

@@ -33,15 +33,16 @@ bool WebPlatform::takeBreakRequest() {
 
 std::uint64_t WebPlatform::readTimeOfDayUnits() { return clock_.unitsAt(browser::wallClockMs()); }
 
-void WebPlatform::countEmpty(std::uint32_t counts) {
+std::uint32_t WebPlatform::delayTurns(std::uint32_t counts, std::uint32_t /*turns*/) {
     // Every count is performed; the browser only gets its turns in between.
     ++delayTurns_;
     while (counts > 0) {
         const std::uint32_t part = std::min(counts, kMostCountsAtOnce);
-        countEmptyLoop(part);
+        countEmpty(part);
         counts -= part;
         spend(part);
     }
+    return 1;
 }
 
 void WebPlatform::look() {

@@ -44,7 +44,7 @@ public:
     bool takeBreakRequest() override;
     bool stopRequested() override { return false; }  // closing or reloading the page ends everything at once
     std::uint64_t readTimeOfDayUnits() override;
-    void countEmpty(std::uint32_t counts) override;
+    std::uint32_t delayTurns(std::uint32_t counts, std::uint32_t turns) override;
     void waitForEvent() override;
     void sleepUnits(std::uint64_t units) override;
     ToneOutput& toneOutput() override { return sound_; }
@@ -82,7 +82,7 @@ private:
     ScreenBuffer screen_;
     Keyboard keyboard_;
     bool breakTaken_ = false;
-    std::uint64_t delayTurns_ = 0;    // countEmpty calls, for the page's figures
+    std::uint64_t delayTurns_ = 0;    // turns made, for the page's figures
     std::uint64_t changesSpent_ = 0;  // the screen's change count the budget has been charged for
     TurnBudget budget_{kLongestRunMs};
     TimeOfDayClock clock_;

@@ -64,7 +64,9 @@ public:
     bool takeBreakRequest() override { return inner_.takeBreakRequest(); }
     bool stopRequested() override { return inner_.stopRequested(); }
     std::uint64_t readTimeOfDayUnits() override { return inner_.readTimeOfDayUnits(); }
-    void countEmpty(std::uint32_t counts) override { inner_.countEmpty(counts); }
+    std::uint32_t delayTurns(std::uint32_t counts, std::uint32_t turns) override {
+        return inner_.delayTurns(counts, turns);
+    }
     void waitForEvent() override { inner_.waitForEvent(); }
     void sleepUnits(std::uint64_t units) override { inner_.sleepUnits(units); }
     platform::ToneOutput& toneOutput() override { return *this; }
