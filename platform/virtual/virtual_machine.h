@@ -18,6 +18,7 @@
 #include "platform/key_table.h"
 #include "platform/keyboard.h"
 #include "platform/platform.h"
+#include "platform/tone_event.h"
 
 namespace platform::virt {
 
@@ -25,14 +26,6 @@ namespace platform::virt {
 struct ScriptedKey {
     std::uint64_t atUnits = 0;
     KeyEffect effect{};
-};
-
-struct ToneEvent {
-    enum class Kind : std::uint8_t { Divisor, SpeakerOn, SpeakerOff };
-    std::uint64_t atUnits = 0;
-    Kind kind = Kind::Divisor;
-    std::uint16_t divisor = 0;
-    friend bool operator==(const ToneEvent&, const ToneEvent&) = default;
 };
 
 inline constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
@@ -114,9 +107,9 @@ private:
     class LoggingToneOutput final : public ToneOutput {
     public:
         explicit LoggingToneOutput(const std::uint64_t& now) : now_(now) {}
-        void setToneDivisor(std::uint16_t divisor) override { add({now_, ToneEvent::Kind::Divisor, divisor}); }
-        void speakerOn() override { add({now_, ToneEvent::Kind::SpeakerOn, 0}); }
-        void speakerOff() override { add({now_, ToneEvent::Kind::SpeakerOff, 0}); }
+        void setToneDivisor(std::uint16_t divisor) override { add({now_, ToneEventKind::SetToneDivisor, divisor}); }
+        void speakerOn() override { add({now_, ToneEventKind::SpeakerOn, 0}); }
+        void speakerOff() override { add({now_, ToneEventKind::SpeakerOff, 0}); }
         std::vector<ToneEvent> log;
         std::function<void(const ToneEvent&)> observer;
 

@@ -29,7 +29,7 @@ struct Outcome {
     bool reachedLimit = false;
     std::uint64_t endUnits = 0;
     platform::IndexedPixels pixels{};
-    std::vector<platform::virt::ToneEvent> tones;
+    std::vector<platform::ToneEvent> tones;
     std::size_t keysQueued = 0, mostKeysQueued = 0, keysDropped = 0;
     std::vector<std::uint64_t> observedUnits;
 };

@@ -38,7 +38,7 @@ bool RunOutputs::open() {
 
 std::ostream& RunOutputs::trace() { return trace_ != nullptr ? trace_->stream() : noTrace_; }
 
-void RunOutputs::addToneEvent(const platform::virt::ToneEvent& event) {
+void RunOutputs::addToneEvent(const platform::ToneEvent& event) {
     if (tones_ != nullptr) writeToneLogLine(tones_->stream(), event);
     if (wav_ != nullptr) wav_->add(event);
     if (video_ != nullptr) video_->addToneEvent(event);

@@ -2,12 +2,12 @@
 
 namespace recorder {
 
-void writeToneLogLine(std::ostream& out, const platform::virt::ToneEvent& event) {
+void writeToneLogLine(std::ostream& out, const platform::ToneEvent& event) {
     out << event.atUnits << ' ';
     switch (event.kind) {
-    case platform::virt::ToneEvent::Kind::Divisor: out << "divisor " << event.divisor; break;
-    case platform::virt::ToneEvent::Kind::SpeakerOn: out << "speaker on"; break;
-    case platform::virt::ToneEvent::Kind::SpeakerOff: out << "speaker off"; break;
+    case platform::ToneEventKind::SetToneDivisor: out << "divisor " << event.divisor; break;
+    case platform::ToneEventKind::SpeakerOn: out << "speaker on"; break;
+    case platform::ToneEventKind::SpeakerOff: out << "speaker off"; break;
     }
     out << '\n';
 }

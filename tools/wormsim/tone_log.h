@@ -7,6 +7,6 @@
 
 namespace recorder {
 
-void writeToneLogLine(std::ostream& out, const platform::virt::ToneEvent& event);
+void writeToneLogLine(std::ostream& out, const platform::ToneEvent& event);
 
 }  // namespace recorder
