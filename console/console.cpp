@@ -71,7 +71,7 @@ void Console::blankScreen() {
 }
 
 void Console::requireGraphicsScreen(std::uint16_t operation) {
-    if (state_.screenMode != kGraphicsMode)
+    if (state_.screenMode != kGraphicsScreenMode)
         fatalError(FatalMessage::IllegalFunctionCall, {operation, check::kNoGraphicsScreen});
 }
 
@@ -79,15 +79,15 @@ void Console::requireGraphicsScreen(std::uint16_t operation) {
 
 void Console::setScreenMode(std::int16_t mode) {
     enterCall();
-    if (mode != kGraphicsMode)
+    if (mode != kGraphicsScreenMode)
         fatalError(FatalMessage::IllegalFunctionCall, {site::kSetScreenMode, check::kUnknownScreenMode});
-    if (state_.screenMode == kGraphicsMode) return;
+    if (state_.screenMode == kGraphicsScreenMode) return;
     blankScreen();
     platform_.showGraphicsScreen();
     state_.textColour = kStartTextColour;
     state_.cursorRow = 1;
     state_.cursorColumn = 1;
-    state_.screenMode = kGraphicsMode;
+    state_.screenMode = kGraphicsScreenMode;
 }
 
 void Console::clearScreen() {

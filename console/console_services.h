@@ -8,6 +8,10 @@
 
 namespace console {
 
+// The screen mode of the 640 by 480, 16-colour graphics screen, cleared to colour 0; the only mode setScreenMode
+// takes.
+inline constexpr std::int16_t kGraphicsScreenMode = 12;
+
 class ConsoleServices {
 public:
     virtual ~ConsoleServices() = default;
