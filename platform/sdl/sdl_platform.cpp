@@ -3,8 +3,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "platform/host/local_time.h"
 #include "platform/sdl/busy_count.h"
-#include "platform/sdl/local_time.h"
 #include "platform/sdl/stop_signals.h"
 
 namespace platform::sdl {
@@ -43,7 +43,7 @@ bool SdlPlatform::stopRequested() {
     return stop_.load(std::memory_order_acquire) || StopSignals::stopSignalled();
 }
 
-std::uint64_t SdlPlatform::readTimeOfDayUnits() { return localTimeOfDayUnits(); }
+std::uint64_t SdlPlatform::readTimeOfDayUnits() { return host::localTimeOfDayUnits(); }
 
 std::uint32_t SdlPlatform::delayTurns(std::uint32_t counts, std::uint32_t /*turns*/) {
     if (measure_ != nullptr) measure_->turnMade(counts);
@@ -61,11 +61,7 @@ void SdlPlatform::waitForEvent() {
 }
 
 void SdlPlatform::sleepUnits(std::uint64_t units) {
-    constexpr std::uint64_t kNanosecondsPerSecond = 1'000'000'000;
-    // Whole seconds and the rest apart, so that no product overflows.
-    const std::uint64_t nanoseconds = units / kUnitsPerSecond * kNanosecondsPerSecond +
-                                      units % kUnitsPerSecond * kNanosecondsPerSecond / kUnitsPerSecond;
-    const auto duration = std::chrono::nanoseconds(static_cast<std::int64_t>(nanoseconds));
+    const auto duration = std::chrono::nanoseconds(static_cast<std::int64_t>(unitsToNanoseconds(units)));
     const auto deadline = std::chrono::steady_clock::now() + duration;
     std::unique_lock lock(wakeMutex_);
     wakeCondition_.wait_until(lock, deadline, [&] { return stopRequested(); });

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
+#include "platform/host/local_time.h"
 #include "platform/key_table.h"
-#include "platform/sdl/local_time.h"
 #include "platform/web/browser.h"
 #include "platform/web/busy_count.h"
 
 namespace platform::web {
 
 WebPlatform::WebPlatform()
-    : clock_([] { return sdl::localTimeOfDayUnits(); }),
+    : clock_([] { return host::localTimeOfDayUnits(); }),
       sound_([](std::span<const std::int16_t> samples) { browser::queueSamples(samples); }) {
     browser::attachScreen(screen_.pixels.data(), &screen_.changeCount);
     budget_.runStarts(browser::nowMs());
