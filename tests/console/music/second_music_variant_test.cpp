@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "console/music/second_variant.h"
+#include "console/music/second_music_variant.h"
 #include "tests/console/music/music_fixture.h"
 
 namespace {
