@@ -3,11 +3,11 @@
 
 #include "console/console.h"
 #include "console/program_end.h"
-#include "platform/inert_platform.h"
 #include "platform/virtual/virtual_machine.h"
 #include "program/run_program.h"
 #include "program/worm_program.h"
 #include "program/worm_step.h"
+#include "tests/console/music/inert_platform.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ BENCHMARK(virtualMachineRun)->Unit(benchmark::kMillisecond);
 
 // The delay on a backend that makes every turn on its own, as the real one does: the console's checks and the
 // empty counts of each turn, really performed. The figure per turn is the time over 1000 turns.
-class CountingPlatform final : public platform::InertPlatform {
+class CountingPlatform final : public music_test::InertPlatform {
 public:
     std::uint32_t delayTurns(std::uint32_t counts, std::uint32_t /*turns*/) override {
         for (std::uint32_t count = 0; count < counts; ++count) asm volatile("" ::: "memory");
