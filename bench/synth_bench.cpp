@@ -30,7 +30,7 @@ BENCHMARK(BM_RenderTone)->Arg(18)->Arg(65535)->Arg(1075)->Arg(100)->Arg(50);
 void BM_RenderTitleTuneForWav(benchmark::State& state) {
     using platform::ToneEventKind;
     const std::uint16_t divisors[] = {1075, 1280, 1355, 760, 718, 1139, 1015};
-    std::vector<platform::ToneEvent> events{{0, ToneEventKind::SpeakerOn, 0}};
+    std::vector<platform::ToneSampleEvent> events{{0, ToneEventKind::SpeakerOn, 0}};
     std::uint64_t tick = 1;
     for (const std::uint16_t divisor : divisors) {
         events.push_back({platform::toneSamplePosition(tick * 2048), ToneEventKind::SetToneDivisor, divisor});

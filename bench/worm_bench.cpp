@@ -3,10 +3,10 @@
 
 #include "console/console.h"
 #include "console/program_end.h"
-#include "platform/inert_platform.h"
 #include "platform/virtual/virtual_machine.h"
 #include "program/worm_program.h"
 #include "program/worm_step.h"
+#include "tests/console/music/inert_platform.h"
 
 namespace {
 
@@ -59,10 +59,11 @@ BENCHMARK(virtualMachineRun)->Unit(benchmark::kMillisecond);
 
 // The delay on a backend that makes every turn on its own, as the real one does: the console's checks and the
 // empty counts of each turn, really performed. The figure per turn is the time over 1000 turns.
-class CountingPlatform final : public platform::InertPlatform {
+class CountingPlatform final : public music_test::InertPlatform {
 public:
-    void countEmpty(std::uint32_t counts) override {
+    std::uint32_t delayTurns(std::uint32_t counts, std::uint32_t /*turns*/) override {
         for (std::uint32_t count = 0; count < counts; ++count) asm volatile("" ::: "memory");
+        return 1;
     }
     platform::ToneOutput& toneOutput() override { return tones_; }
     void startMusicTicks(platform::MusicTickSink&) override {}

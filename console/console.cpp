@@ -71,7 +71,7 @@ void Console::blankScreen() {
 }
 
 void Console::requireGraphicsScreen(std::uint16_t operation) {
-    if (state_.screenMode != kGraphicsMode)
+    if (state_.screenMode != kGraphicsScreenMode)
         fatalError(FatalMessage::IllegalFunctionCall, {operation, check::kNoGraphicsScreen});
 }
 
@@ -79,15 +79,15 @@ void Console::requireGraphicsScreen(std::uint16_t operation) {
 
 void Console::setScreenMode(std::int16_t mode) {
     enterCall();
-    if (mode != kGraphicsMode)
+    if (mode != kGraphicsScreenMode)
         fatalError(FatalMessage::IllegalFunctionCall, {site::kSetScreenMode, check::kUnknownScreenMode});
-    if (state_.screenMode == kGraphicsMode) return;
+    if (state_.screenMode == kGraphicsScreenMode) return;
     blankScreen();
     platform_.showGraphicsScreen();
     state_.textColour = kStartTextColour;
     state_.cursorRow = 1;
     state_.cursorColumn = 1;
-    state_.screenMode = kGraphicsMode;
+    state_.screenMode = kGraphicsScreenMode;
 }
 
 void Console::clearScreen() {
@@ -154,18 +154,13 @@ void Console::seedRandom(double seed) {
 
 // --- The delay and the end -------------------------------------------------------------------------------------
 
-void Console::delayTurn(std::uint16_t counts) {
-    enterCall();
-    platform_.countEmpty(counts);
-}
-
 // Each pass of the loop makes one turn's checks; the platform makes that turn and, where their checks would find
 // nothing, the ones after it. On a backend that makes one turn at a time this is the turn-by-turn loop itself.
 std::uint32_t Console::delayTurns(std::uint16_t counts, std::uint32_t turns) {
     std::uint32_t made = 0;
     do {
         enterCall();
-        made += platform_.countEmptyTurns(counts, turns - made);
+        made += platform_.delayTurns(counts, turns - made);
     } while (made < turns);
     return made;
 }

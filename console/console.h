@@ -49,7 +49,6 @@ public:
     void printUsing(std::string_view picture, float value) override;
     std::string readKey() override;
     void playMusic(std::string_view text) override;
-    void delayTurn(std::uint16_t counts) override;
     std::uint32_t delayTurns(std::uint16_t counts, std::uint32_t turns) override;
     [[noreturn]] void endProgram() override;
 

@@ -8,6 +8,10 @@
 
 namespace console {
 
+// The screen mode of the 640 by 480, 16-colour graphics screen, cleared to colour 0; the only mode setScreenMode
+// takes.
+inline constexpr std::int16_t kGraphicsScreenMode = 12;
+
 class ConsoleServices {
 public:
     virtual ~ConsoleServices() = default;
@@ -37,15 +41,11 @@ public:
     // Music.
     virtual void playMusic(std::string_view text) = 0;
 
-    // One outer turn of the program's busy delay: the break check, then `counts` empty counts.
-    virtual void delayTurn(std::uint16_t counts) = 0;
-    // Up to `turns` (at least 1) such turns in a row, exactly as that many delayTurn calls would make them; returns
-    // how many were made, at least one. A backend that knows the break checks of the next turns can find nothing
-    // makes them in one step; otherwise this is one delayTurn.
-    virtual std::uint32_t delayTurns(std::uint16_t counts, std::uint32_t /*turns*/) {
-        delayTurn(counts);
-        return 1;
-    }
+    // Turns of the program's busy delay, each the break check and then `counts` empty counts: up to `turns` (at
+    // least 1) in a row, exactly as that many calls for one turn each would make them; returns how many were made,
+    // at least one. A backend that knows the break checks of the next turns can find nothing makes them in one
+    // step; otherwise this is one turn.
+    virtual std::uint32_t delayTurns(std::uint16_t counts, std::uint32_t turns) = 0;
 
     // Ends the program with exit status 0; does not return.
     [[noreturn]] virtual void endProgram() = 0;

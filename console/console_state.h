@@ -3,12 +3,14 @@
 
 #include <cstdint>
 
+#include "console/console_services.h"
+
 namespace console {
 
 // The screen modes: the start display is the backend's own (the terminal the program was started from, or no
-// window at all; Platform::restoreStartDisplay returns to it), the graphics screen is the 640x480 one.
+// window at all; Platform::restoreStartDisplay returns to it), the graphics screen (kGraphicsScreenMode) the
+// 640x480 one.
 inline constexpr std::int16_t kStartDisplayMode = 0;
-inline constexpr std::int16_t kGraphicsMode = 12;
 
 // The text colours 0 to 15; text starts in the last.
 inline constexpr std::uint8_t kLastTextColour = 15;

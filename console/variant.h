@@ -1,5 +1,5 @@
 // The points in which the two variants of the console differ, as one value the console is constructed with:
-// firstVariant() and secondVariant() are the two instances (variant_first.cpp, variant_second.cpp). One console
+// firstVariant() and secondVariant() are the two instances (first_variant.cpp, second_variant.cpp). One console
 // library holds both; a program picks its variant when it is built, the recorder when it is told which program
 // to run.
 #pragma once

@@ -17,7 +17,7 @@
 #include "console/music/music.h"
 #include "console/music/music_settings.h"
 #include "console/music/music_variant.h"
-#include "platform/inert_platform.h"
+#include "tests/console/music/inert_platform.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ struct FuzzFault {
 };
 struct BudgetSpent {};
 
-class FuzzPlatform final : public platform::InertPlatform {
+class FuzzPlatform final : public music_test::InertPlatform {
 public:
     platform::ToneOutput& toneOutput() override { return tones_; }
     void startMusicTicks(platform::MusicTickSink& sink) override { sink_ = &sink; }

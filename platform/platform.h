@@ -62,17 +62,11 @@ public:
     virtual std::uint64_t readTimeOfDayUnits() = 0;
 
     // --- Processor work ------------------------------------------------------------------------------------------
-    // Performs `counts` empty counts of a busy loop (really performed on the desktop and in the web page;
-    // accounted on the virtual machine).
-    virtual void countEmpty(std::uint32_t counts) = 0;
-    // One turn of the program's delay loop, `counts` empty counts, and up to `turns` - 1 of the turns after it
-    // whose start (the break check, the stop, the call boundary) the backend knows can find nothing new. Returns
-    // how many turns were made, 1 to `turns`. Here each turn is really performed, one per call; the virtual
-    // machine accounts a run of quiet turns in one step.
-    virtual std::uint32_t countEmptyTurns(std::uint32_t counts, std::uint32_t /*turns*/) {
-        countEmpty(counts);
-        return 1;
-    }
+    // One turn of the program's delay loop, `counts` empty counts of a busy loop, and up to `turns` - 1 of the
+    // turns after it whose start (the break check, the stop, the call boundary) the backend knows can find nothing
+    // new. Returns how many turns were made, 1 to `turns`. The desktop and the web page really perform the counts,
+    // one turn per call; the virtual machine accounts their cost, and a run of quiet turns in one step.
+    virtual std::uint32_t delayTurns(std::uint32_t counts, std::uint32_t turns) = 0;
 
     // --- Waiting -------------------------------------------------------------------------------------------------
     // Gives up the processor until something may have changed: a key, a music tick, a stop request. May return
@@ -97,7 +91,7 @@ public:
 
     // --- Call boundary -------------------------------------------------------------------------------------------
     // Called at the start of every console operation and every turn of the program's delay (of a run of turns
-    // that countEmptyTurns makes at once, at the first). The virtual machine uses it for its time limit and its
+    // that delayTurns makes at once, at the first). The virtual machine uses it for its time limit and its
     // timed screenshots.
     virtual void atCallStart() = 0;
 

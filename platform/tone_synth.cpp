@@ -208,11 +208,11 @@ void ToneSynth::renderChunk(std::span<std::int16_t> out) {
     samplePosition_ += out.size();
 }
 
-std::vector<std::int16_t> renderToneEvents(std::span<const ToneEvent> events, std::uint64_t sampleCount,
+std::vector<std::int16_t> renderToneEvents(std::span<const ToneSampleEvent> events, std::uint64_t sampleCount,
                                            std::int16_t amplitude) {
-    const bool inOrder = std::is_sorted(events.begin(), events.end(), [](const ToneEvent& a, const ToneEvent& b) {
-        return a.samplePosition < b.samplePosition;
-    });
+    const bool inOrder = std::is_sorted(
+        events.begin(), events.end(),
+        [](const ToneSampleEvent& a, const ToneSampleEvent& b) { return a.samplePosition < b.samplePosition; });
     if (!inOrder) {
         throw std::invalid_argument("renderToneEvents: the events are not in order of sample position");
     }
@@ -221,7 +221,7 @@ std::vector<std::int16_t> renderToneEvents(std::span<const ToneEvent> events, st
     std::vector<std::int16_t> samples(static_cast<std::size_t>(sampleCount) + kDelay);
     const std::span<std::int16_t> out(samples);
     std::size_t rendered = 0;
-    for (const ToneEvent& event : events) {
+    for (const ToneSampleEvent& event : events) {
         if (event.samplePosition >= sampleCount) {
             break;
         }

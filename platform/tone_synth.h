@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/time_units.h"
+#include "platform/tone_event.h"
 
 namespace platform {
 
@@ -91,10 +92,8 @@ private:
     std::array<std::int64_t, kChunkSamples + kStepTaps> deltas_{};
 };
 
-// One change of the tone output at a sample position of the rendered output.
-enum class ToneEventKind : std::uint8_t { SetToneDivisor, SpeakerOn, SpeakerOff };
-
-struct ToneEvent {
+// A ToneEvent placed at a sample position of the rendered output instead of a time.
+struct ToneSampleEvent {
     std::uint64_t samplePosition = 0;
     ToneEventKind kind = ToneEventKind::SpeakerOff;
     std::uint16_t divisor = 0;  // for setToneDivisor
@@ -103,7 +102,8 @@ struct ToneEvent {
 // Renders `sampleCount` samples of the tone output that the events describe, starting from silence, with each
 // change centred on its own sample (the synthesiser's delay taken out). Events at or past the end are ignored.
 // Throws std::invalid_argument when the events are not in order of position.
-[[nodiscard]] std::vector<std::int16_t> renderToneEvents(std::span<const ToneEvent> events, std::uint64_t sampleCount,
+[[nodiscard]] std::vector<std::int16_t> renderToneEvents(std::span<const ToneSampleEvent> events,
+                                                         std::uint64_t sampleCount,
                                                          std::int16_t amplitude = kDefaultToneAmplitude);
 
 }  // namespace platform

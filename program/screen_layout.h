@@ -8,9 +8,6 @@
 
 namespace program {
 
-// The 640 by 480, 16-colour graphics screen, cleared to colour 0.
-inline constexpr std::int16_t kGraphicsScreenMode = 12;
-
 // The play area in pixels: the corners that fill it (fillBox takes them inclusive; the screen clips the far ones)
 // and that keep the head circle inside it.
 inline constexpr std::int16_t kPlayAreaLeft = 0;

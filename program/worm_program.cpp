@@ -54,7 +54,7 @@ double secondsBetween(float earlier, float later) {
 void runWormProgram(console::ConsoleServices& console, const EditionTexts& edition, PassObserver* observer,
                     const ProgramStart& start) {
     WormState worm;  // in its start values
-    console.setScreenMode(kGraphicsScreenMode);
+    console.setScreenMode(console::kGraphicsScreenMode);
     worm.calibrationFactor = calibrateDelay(console);
     if (start.titleScreen) showTitle(console, edition);
     static_cast<WormSettings&>(worm) = start.settings;

@@ -46,7 +46,6 @@ public:
     }
     std::string readKey() override { return inner_.readKey(); }
     void playMusic(std::string_view) override {}
-    void delayTurn(std::uint16_t counts) override { inner_.delayTurn(counts); }
     std::uint32_t delayTurns(std::uint16_t counts, std::uint32_t turns) override {
         return inner_.delayTurns(counts, turns);
     }

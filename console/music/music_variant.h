@@ -59,7 +59,7 @@ public:
     [[nodiscard]] virtual bool foregroundWaits(const PlayerState& state) const = 0;
 };
 
-// The one instance of each variant (first_variant.cpp, second_variant.cpp).
+// The one instance of each variant (first_music_variant.cpp, second_music_variant.cpp).
 [[nodiscard]] const MusicVariant& firstMusicVariant();
 [[nodiscard]] const MusicVariant& secondMusicVariant();
 

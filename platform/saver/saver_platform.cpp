@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "platform/sdl/local_time.h"
+#include "platform/host/local_time.h"
 
 namespace platform::saver {
 
@@ -20,10 +20,10 @@ SaverPlatform::SaverPlatform(std::chrono::nanoseconds countPeriod, KeySource key
 
 std::uint64_t SaverPlatform::readTimeOfDayUnits() {
     if (!delayStarted_ && readingsBeforeDelay_++ > 0) clockAheadUnits_ += kUnitsPerSecond;
-    return (sdl::localTimeOfDayUnits() + clockAheadUnits_) % kUnitsPerDay;
+    return (host::localTimeOfDayUnits() + clockAheadUnits_) % kUnitsPerDay;
 }
 
-std::uint32_t SaverPlatform::countEmptyTurns(std::uint32_t counts, std::uint32_t turns) {
+std::uint32_t SaverPlatform::delayTurns(std::uint32_t counts, std::uint32_t turns) {
     // The whole pass's delay is one sleep: the turns make no difference to the pace, only the counts of each.
     const auto now = Clock::now();
     if (!delayStarted_) {
@@ -39,10 +39,7 @@ std::uint32_t SaverPlatform::countEmptyTurns(std::uint32_t counts, std::uint32_t
 void SaverPlatform::waitForEvent() { sleepUntil(Clock::now() + kLongestEventWait); }
 
 void SaverPlatform::sleepUnits(std::uint64_t units) {
-    constexpr std::uint64_t kNanosecondsPerSecond = 1'000'000'000;
-    const std::uint64_t nanoseconds = units / kUnitsPerSecond * kNanosecondsPerSecond +
-                                      units % kUnitsPerSecond * kNanosecondsPerSecond / kUnitsPerSecond;
-    sleepUntil(Clock::now() + std::chrono::nanoseconds(static_cast<std::int64_t>(nanoseconds)));
+    sleepUntil(Clock::now() + std::chrono::nanoseconds(static_cast<std::int64_t>(unitsToNanoseconds(units))));
 }
 
 void SaverPlatform::sleepUntil(Clock::time_point deadline) {

@@ -39,8 +39,7 @@ public:
     bool takeBreakRequest() override { return false; }
     bool stopRequested() override { return stop_.load(std::memory_order_acquire); }
     std::uint64_t readTimeOfDayUnits() override;
-    void countEmpty(std::uint32_t counts) override { countEmptyTurns(counts, 1); }
-    std::uint32_t countEmptyTurns(std::uint32_t counts, std::uint32_t turns) override;
+    std::uint32_t delayTurns(std::uint32_t counts, std::uint32_t turns) override;
     void waitForEvent() override;
     void sleepUnits(std::uint64_t units) override;
     ToneOutput& toneOutput() override { return silence_; }

@@ -2,7 +2,7 @@
 
 namespace platform::sdl {
 
-void countEmptyLoop(std::uint32_t counts) {
+void countEmpty(std::uint32_t counts) {
     for (std::uint32_t count = 0; count < counts; ++count) {
         // An empty statement the optimiser must treat as touching memory, so every turn stays.
         asm volatile("" ::: "memory");

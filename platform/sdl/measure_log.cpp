@@ -107,7 +107,7 @@ void MeasureLog::keyRead(bool tookKey, std::uint64_t changeCount) {
     spanPasses_ = 0;
 }
 
-void MeasureLog::delayTurn(std::uint32_t counts) {
+void MeasureLog::turnMade(std::uint32_t counts) {
     ++turnsSinceRead_;
     lastCounts_ = counts;
 }

@@ -60,7 +60,8 @@ public:
     // --- The program's thread ---
     // Every key reading; `changeCount` is the screen's change count at that moment.
     void keyRead(bool tookKey, std::uint64_t changeCount);
-    void delayTurn(std::uint32_t counts);
+    // Every turn of the delay, with its empty counts.
+    void turnMade(std::uint32_t counts);
 
     // --- The audio callback ---
     void audioBuffer(bool ticksRunning, std::uint32_t samples, std::int64_t workNs);

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "platform/host/local_time.h"
 #include "platform/sdl/busy_count.h"
-#include "platform/sdl/local_time.h"
 #include "platform/sdl/stop_signals.h"
 
 namespace platform::sdl {
@@ -22,7 +22,7 @@ void SdlPlatform::showGraphicsScreen() { graphicsShown_.store(true, std::memory_
 void SdlPlatform::restoreStartDisplay() { graphicsShown_.store(false, std::memory_order_release); }
 
 std::optional<PcKey> SdlPlatform::takeKey() {
-    std::optional<PcKey> key = keys_.pop();
+    std::optional<PcKey> key = keyboard_.takeKey();
     if (measure_ != nullptr) {
         std::uint64_t changeCount = 0;
         {
@@ -34,26 +34,21 @@ std::optional<PcKey> SdlPlatform::takeKey() {
     return key;
 }
 
-void SdlPlatform::discardKeys() { keys_.clear(); }
+void SdlPlatform::discardKeys() { keyboard_.discardKeys(); }
 
-bool SdlPlatform::takeBreakRequest() {
-    unsigned pending = pendingBreakPresses_.load(std::memory_order_acquire);
-    while (pending > 0) {
-        if (pendingBreakPresses_.compare_exchange_weak(pending, pending - 1, std::memory_order_acq_rel)) return true;
-    }
-    return false;
-}
+bool SdlPlatform::takeBreakRequest() { return keyboard_.takeBreakPress(); }
 
 bool SdlPlatform::stopRequested() {
     // The signal flags are read directly, so a SIGTERM counts at once, not only when the main thread has seen it.
     return stop_.load(std::memory_order_acquire) || StopSignals::stopSignalled();
 }
 
-std::uint64_t SdlPlatform::readTimeOfDayUnits() { return localTimeOfDayUnits(); }
+std::uint64_t SdlPlatform::readTimeOfDayUnits() { return host::localTimeOfDayUnits(); }
 
-void SdlPlatform::countEmpty(std::uint32_t counts) {
-    if (measure_ != nullptr) measure_->delayTurn(counts);
-    countEmptyLoop(counts);
+std::uint32_t SdlPlatform::delayTurns(std::uint32_t counts, std::uint32_t /*turns*/) {
+    if (measure_ != nullptr) measure_->turnMade(counts);
+    countEmpty(counts);
+    return 1;
 }
 
 void SdlPlatform::waitForEvent() {
@@ -66,11 +61,7 @@ void SdlPlatform::waitForEvent() {
 }
 
 void SdlPlatform::sleepUnits(std::uint64_t units) {
-    constexpr std::uint64_t kNanosecondsPerSecond = 1'000'000'000;
-    // Whole seconds and the rest apart, so that no product overflows.
-    const std::uint64_t nanoseconds = units / kUnitsPerSecond * kNanosecondsPerSecond +
-                                      units % kUnitsPerSecond * kNanosecondsPerSecond / kUnitsPerSecond;
-    const auto duration = std::chrono::nanoseconds(static_cast<std::int64_t>(nanoseconds));
+    const auto duration = std::chrono::nanoseconds(static_cast<std::int64_t>(unitsToNanoseconds(units)));
     const auto deadline = std::chrono::steady_clock::now() + duration;
     std::unique_lock lock(wakeMutex_);
     wakeCondition_.wait_until(lock, deadline, [&] { return stopRequested(); });
@@ -90,24 +81,19 @@ void SdlPlatform::writeDiagnostic(std::string_view line) {
 }
 
 void SdlPlatform::deliverStroke(const KeyStroke& stroke) {
-    const KeyEffect effect = effectOf(stroke);
-    switch (effect.kind) {
-    case KeyEffect::Kind::Key: {
-        // Stamped before the push: once the key is in the queue the program's thread may take it (and stamp that)
-        // at once.
-        const std::int64_t receivedNs = measure_ != nullptr ? MeasureLog::nowNs() : 0;
-        const bool queued = keys_.push(effect.key);  // a full queue drops the key, as the PC's buffer does
-        if (measure_ != nullptr) measure_->keyReceived(receivedNs, queued);
-        wake();
-        break;
+    // Stamped before the delivery: once the key is in the queue the program's thread may take it (and stamp that)
+    // at once.
+    const std::int64_t receivedNs = measure_ != nullptr ? MeasureLog::nowNs() : 0;
+    const Keyboard::Delivery delivery = keyboard_.deliver(effectOf(stroke));
+    if (delivery == Keyboard::Delivery::NoCode) return;
+    if (measure_ != nullptr && delivery != Keyboard::Delivery::BreakPress) {
+        measure_->keyReceived(receivedNs, delivery == Keyboard::Delivery::Queued);
     }
-    case KeyEffect::Kind::BreakKey: deliverBreakPress(); break;
-    case KeyEffect::Kind::Nothing: break;
-    }
+    wake();
 }
 
 void SdlPlatform::deliverBreakPress() {
-    pendingBreakPresses_.fetch_add(1, std::memory_order_acq_rel);
+    keyboard_.pressBreak();
     wake();
 }
 

@@ -1,6 +1,6 @@
 // The real backend's Platform: what the program's thread calls, and what the main thread (events, presenting)
 // feeds into it. No SDL video calls here: the main thread owns the window; the two meet in this object's atomics,
-// the screen buffer's lock, the key queue and one condition variable.
+// the screen buffer's lock, the keyboard and one condition variable.
 #pragma once
 
 #include <atomic>
@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <mutex>
 
-#include "platform/key_queue.h"
 #include "platform/key_table.h"
+#include "platform/keyboard.h"
 #include "platform/platform.h"
 #include "platform/sdl/backend_texts.h"
 #include "platform/sdl/measure_log.h"
@@ -31,7 +31,7 @@ public:
     bool takeBreakRequest() override;
     bool stopRequested() override;
     std::uint64_t readTimeOfDayUnits() override;
-    void countEmpty(std::uint32_t counts) override;
+    std::uint32_t delayTurns(std::uint32_t counts, std::uint32_t turns) override;
     void waitForEvent() override;
     void sleepUnits(std::uint64_t units) override;
     ToneOutput& toneOutput() override;
@@ -62,8 +62,7 @@ private:
     void wake();
 
     ScreenBuffer screen_;
-    KeyQueue keys_;
-    std::atomic<unsigned> pendingBreakPresses_{0};
+    Keyboard keyboard_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> graphicsShown_{false};
 

@@ -40,30 +40,25 @@ void VirtualMachine::deliverDueKeys() {
     for (const ScriptedKey* due = nextScriptKey(); due != nullptr && due->atUnits <= nowUnits_; due = nextScriptKey()) {
         const KeyEffect effect = due->effect;
         heldScriptKey_.reset();
-        if (effect.kind == KeyEffect::Kind::BreakKey) {
-            ++pendingBreakPresses_;
-        } else if (effect.kind == KeyEffect::Kind::Key) {
-            if (!keyQueue_.push(effect.key)) ++keysDropped_;
-            mostKeysQueued_ = std::max(mostKeysQueued_, keyQueue_.size());
-        }
+        const Keyboard::Delivery delivery = keyboard_.deliver(effect);
+        if (delivery == Keyboard::Delivery::Dropped) ++keysDropped_;
+        if (delivery == Keyboard::Delivery::Queued) mostKeysQueued_ = std::max(mostKeysQueued_, keyboard_.keysQueued());
     }
 }
 
 std::optional<PcKey> VirtualMachine::takeKey() {
     deliverDueKeys();
-    return keyQueue_.pop();
+    return keyboard_.takeKey();
 }
 
 void VirtualMachine::discardKeys() {
     deliverDueKeys();
-    keyQueue_.clear();
+    keyboard_.discardKeys();
 }
 
 bool VirtualMachine::takeBreakRequest() {
     deliverDueKeys();
-    if (pendingBreakPresses_ == 0) return false;
-    --pendingBreakPresses_;
-    return true;
+    return keyboard_.takeBreakPress();
 }
 
 std::uint64_t VirtualMachine::readTimeOfDayUnits() {
@@ -76,8 +71,6 @@ std::uint64_t VirtualMachine::countCostOf(std::uint32_t counts) const {
     // A count cost near its largest would overflow: the cost then counts as endless.
     return counts > kNoLimit / settings_.countCostUnits ? kNoLimit : counts * settings_.countCostUnits;
 }
-
-void VirtualMachine::countEmpty(std::uint32_t counts) { spendUnits(countCostOf(counts)); }
 
 void VirtualMachine::spendUnits(std::uint64_t costUnits) {
     const std::uint64_t leftUnits = settings_.untilUnits - std::min(nowUnits_, settings_.untilUnits);
@@ -92,10 +85,10 @@ std::uint64_t VirtualMachine::nextEventUnits() {
     return next;
 }
 
-// The first turn is always made, whatever happens in it, and costs what countEmpty would. Every further turn in the
+// The first turn is always made, whatever happens in it, and costs its counts. Every further turn in the
 // run ends before the next event, so its start would see the same machine as the turn before: no key to deliver,
 // no break, no stop, no limit (and the run's cost, less than the time to that event, cannot overflow).
-std::uint32_t VirtualMachine::countEmptyTurns(std::uint32_t counts, std::uint32_t turns) {
+std::uint32_t VirtualMachine::delayTurns(std::uint32_t counts, std::uint32_t turns) {
     const std::uint64_t turnUnits = countCostOf(counts);
     const std::uint64_t next = nextEventUnits();
     std::uint64_t quietTurns = 0;

@@ -4,7 +4,7 @@
 // Virtual time counts timer units (1/1193180 s) since the run began. Reading the clock costs `readCostUnits` after
 // the reading is taken, one empty count of the delay `countCostUnits`; nothing else costs time. Waits jump straight
 // to the next event (a music tick, a scripted key, the time limit), and so do the turns of the program's delay that
-// end before it (countEmptyTurns). Time never passes the limit: a call whose cost would carry it further ends at the
+// end before it (delayTurns). Time never passes the limit: a call whose cost would carry it further ends at the
 // limit, and the run stops at the start of the next call.
 #pragma once
 
@@ -15,9 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_queue.h"
 #include "platform/key_table.h"
+#include "platform/keyboard.h"
 #include "platform/platform.h"
+#include "platform/tone_event.h"
 
 namespace platform::virt {
 
@@ -25,14 +26,6 @@ namespace platform::virt {
 struct ScriptedKey {
     std::uint64_t atUnits = 0;
     KeyEffect effect{};
-};
-
-struct ToneEvent {
-    enum class Kind : std::uint8_t { Divisor, SpeakerOn, SpeakerOff };
-    std::uint64_t atUnits = 0;
-    Kind kind = Kind::Divisor;
-    std::uint16_t divisor = 0;
-    friend bool operator==(const ToneEvent&, const ToneEvent&) = default;
 };
 
 inline constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
@@ -71,8 +64,7 @@ public:
     bool takeBreakRequest() override;
     bool stopRequested() override { return nowUnits_ >= settings_.stopRequestUnits; }
     std::uint64_t readTimeOfDayUnits() override;
-    void countEmpty(std::uint32_t counts) override;
-    std::uint32_t countEmptyTurns(std::uint32_t counts, std::uint32_t turns) override;
+    std::uint32_t delayTurns(std::uint32_t counts, std::uint32_t turns) override;
     void waitForEvent() override;
     void sleepUnits(std::uint64_t units) override;
     ToneOutput& toneOutput() override { return tones_; }
@@ -91,7 +83,7 @@ public:
     // The most keys the keyboard queue ever held, and how many scripted keys a full queue dropped.
     [[nodiscard]] std::size_t mostKeysQueued() const { return mostKeysQueued_; }
     [[nodiscard]] std::size_t keysDropped() const { return keysDropped_; }
-    [[nodiscard]] std::size_t keysQueued() const { return keyQueue_.size(); }
+    [[nodiscard]] std::size_t keysQueued() const { return keyboard_.keysQueued(); }
 
     // Called at the start of a console call with the virtual time, before the time limit is checked, at the first
     // call and then at the first call at or after the time it returned (kNoLimit: never again). Until that time the
@@ -115,9 +107,9 @@ private:
     class LoggingToneOutput final : public ToneOutput {
     public:
         explicit LoggingToneOutput(const std::uint64_t& now) : now_(now) {}
-        void setToneDivisor(std::uint16_t divisor) override { add({now_, ToneEvent::Kind::Divisor, divisor}); }
-        void speakerOn() override { add({now_, ToneEvent::Kind::SpeakerOn, 0}); }
-        void speakerOff() override { add({now_, ToneEvent::Kind::SpeakerOff, 0}); }
+        void setToneDivisor(std::uint16_t divisor) override { add({now_, ToneEventKind::SetToneDivisor, divisor}); }
+        void speakerOn() override { add({now_, ToneEventKind::SpeakerOn, 0}); }
+        void speakerOff() override { add({now_, ToneEventKind::SpeakerOff, 0}); }
         std::vector<ToneEvent> log;
         std::function<void(const ToneEvent&)> observer;
 
@@ -155,9 +147,8 @@ private:
     LoggingToneOutput tones_{nowUnits_};
     MusicTickSink* tickSink_ = nullptr;
     std::uint64_t nextTickUnits_ = 0;
-    KeyQueue keyQueue_;
+    Keyboard keyboard_;
     std::size_t nextScriptKey_ = 0;
-    unsigned pendingBreakPresses_ = 0;          // break presses due and not yet taken
     std::optional<ScriptedKey> heldScriptKey_;  // taken from the script, not yet due
     bool scriptEnded_ = false;
     std::size_t mostKeysQueued_ = 0;

@@ -37,7 +37,7 @@ void soundEnding();
 void attachScreen(const std::uint8_t* pixels, const std::uint64_t* changeCount);
 void showGraphics(bool shown);
 // The program has looked for a key (`found`: and taken one), with the screen's change count and the number of busy
-// counts begun so far (countEmpty calls): the page's figures of passes and delay turns.
+// turns begun so far (delayTurns calls): the page's figures of passes and delay turns.
 void keyRead(bool found, std::uint64_t changeCount, std::uint64_t delayTurns);
 // A line for the user outside the screen: the page's console and its ending text.
 void writeDiagnostic(const std::string& line);

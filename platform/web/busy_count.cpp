@@ -2,7 +2,7 @@
 
 namespace platform::web {
 
-void countEmptyLoop(std::uint32_t counts) {
+void countEmpty(std::uint32_t counts) {
     // Unrolled, the loop would run eight empty statements a turn and count eight times faster than on the desktop;
     // the statement keeps each turn, as the desktop's loop does.
 #pragma clang loop unroll(disable)

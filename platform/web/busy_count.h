@@ -5,6 +5,6 @@
 
 namespace platform::web {
 
-void countEmptyLoop(std::uint32_t counts);
+void countEmpty(std::uint32_t counts);
 
 }  // namespace platform::web

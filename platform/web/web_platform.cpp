@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
+#include "platform/host/local_time.h"
 #include "platform/key_table.h"
-#include "platform/sdl/local_time.h"
 #include "platform/web/browser.h"
 #include "platform/web/busy_count.h"
 
 namespace platform::web {
 
 WebPlatform::WebPlatform()
-    : clock_([] { return sdl::localTimeOfDayUnits(); }),
+    : clock_([] { return host::localTimeOfDayUnits(); }),
       sound_([](std::span<const std::int16_t> samples) { browser::queueSamples(samples); }) {
     browser::attachScreen(screen_.pixels.data(), &screen_.changeCount);
     budget_.runStarts(browser::nowMs());
@@ -20,29 +20,29 @@ void WebPlatform::showGraphicsScreen() { browser::showGraphics(true); }
 void WebPlatform::restoreStartDisplay() { browser::showGraphics(false); }
 
 std::optional<PcKey> WebPlatform::takeKey() {
-    std::optional<PcKey> key = keys_.pop();
+    std::optional<PcKey> key = keyboard_.takeKey();
     browser::keyRead(key.has_value(), screen_.changeCount, delayTurns_);
     return key;
 }
 
 bool WebPlatform::takeBreakRequest() {
-    if (pendingBreakPresses_ == 0) return false;
-    --pendingBreakPresses_;
+    if (!keyboard_.takeBreakPress()) return false;
     breakTaken_ = true;
     return true;
 }
 
 std::uint64_t WebPlatform::readTimeOfDayUnits() { return clock_.unitsAt(browser::wallClockMs()); }
 
-void WebPlatform::countEmpty(std::uint32_t counts) {
+std::uint32_t WebPlatform::delayTurns(std::uint32_t counts, std::uint32_t /*turns*/) {
     // Every count is performed; the browser only gets its turns in between.
     ++delayTurns_;
     while (counts > 0) {
         const std::uint32_t part = std::min(counts, kMostCountsAtOnce);
-        countEmptyLoop(part);
+        countEmpty(part);
         counts -= part;
         spend(part);
     }
+    return 1;
 }
 
 void WebPlatform::look() {
@@ -96,12 +96,7 @@ void WebPlatform::takeInKeys() {
             browser::writeDiagnostic("The page sent a key the key table does not know: " + name);
             continue;
         }
-        const KeyEffect effect = effectOf(*parsed.stroke);
-        switch (effect.kind) {
-        case KeyEffect::Kind::Key: keys_.push(effect.key); break;  // a full queue drops it, as the PC's does
-        case KeyEffect::Kind::BreakKey: ++pendingBreakPresses_; break;
-        case KeyEffect::Kind::Nothing: break;
-        }
+        keyboard_.deliver(effectOf(*parsed.stroke));
     }
 }
 

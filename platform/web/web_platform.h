@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/key_queue.h"
+#include "platform/keyboard.h"
 #include "platform/platform.h"
 #include "platform/web/time_of_day_clock.h"
 #include "platform/web/turn_budget.h"
@@ -40,11 +40,11 @@ public:
     void showGraphicsScreen() override;
     void restoreStartDisplay() override;
     std::optional<PcKey> takeKey() override;
-    void discardKeys() override { keys_.clear(); }
+    void discardKeys() override { keyboard_.discardKeys(); }
     bool takeBreakRequest() override;
     bool stopRequested() override { return false; }  // closing or reloading the page ends everything at once
     std::uint64_t readTimeOfDayUnits() override;
-    void countEmpty(std::uint32_t counts) override;
+    std::uint32_t delayTurns(std::uint32_t counts, std::uint32_t turns) override;
     void waitForEvent() override;
     void sleepUnits(std::uint64_t units) override;
     ToneOutput& toneOutput() override { return sound_; }
@@ -80,10 +80,9 @@ private:
     void takeInKeys();
 
     ScreenBuffer screen_;
-    KeyQueue keys_;
-    unsigned pendingBreakPresses_ = 0;
+    Keyboard keyboard_;
     bool breakTaken_ = false;
-    std::uint64_t delayTurns_ = 0;    // countEmpty calls, for the page's figures
+    std::uint64_t delayTurns_ = 0;    // turns made, for the page's figures
     std::uint64_t changesSpent_ = 0;  // the screen's change count the budget has been charged for
     TurnBudget budget_{kLongestRunMs};
     TimeOfDayClock clock_;

@@ -17,11 +17,11 @@ TEST(BreakKey, InTheFirstVariantEndsTheProgramAtItsNextStepWithItsMessageAndAKey
     settings.keys.push_back({platform::kUnitsPerSecond, {KeyEffect::Kind::Key, {'b', 0x30}}});
     ConsoleOnMachine c(settings);
     c.console.setScreenMode(12);
-    c.console.delayTurn(99);  // to time 99: the break key is not pressed yet
+    c.console.delayTurns(99, 1);  // to time 99: the break key is not pressed yet
     EXPECT_FALSE(c.rowHasText(1));
     EXPECT_EQ(exitStatusOf([&] {
-                  c.console.delayTurn(1);
-                  c.console.delayTurn(1);
+                  c.console.delayTurns(1, 1);
+                  c.console.delayTurns(1, 1);
               }),
               0);
     // "*Break*" at the cursor, then "Hit any key to return to system" on the next row; the key pressed with the
@@ -39,8 +39,8 @@ TEST(BreakKey, InTheSecondVariantIsOnlyMarkedUntilTheNextTextWhichIsNotDrawn) {
     settings.keys.push_back({10, {KeyEffect::Kind::BreakKey, {}}});
     ConsoleOnMachine c(console::secondVariant(), settings);
     c.console.setScreenMode(12);
-    c.console.delayTurn(20);
-    c.console.delayTurn(20);  // the delay's break check does nothing
+    c.console.delayTurns(20, 1);
+    c.console.delayTurns(20, 1);  // the delay's break check does nothing
     c.console.drawCircle(100, 100, 5.0f, 3);
     EXPECT_EQ(c.console.readKey(), "");  // no other key waits: the program runs on
     EXPECT_EQ(exitStatusOf([&] { c.console.printLine("never drawn"); }), 0);
@@ -55,9 +55,9 @@ TEST(BreakKey, InTheSecondVariantEndsAtAKeyReadingThatFindsAnotherKey) {
     settings.keys.push_back({30, {KeyEffect::Kind::Key, {'+', 0x0D}}});
     ConsoleOnMachine c(console::secondVariant(), settings);
     c.console.setScreenMode(12);
-    c.console.delayTurn(20);
+    c.console.delayTurns(20, 1);
     EXPECT_EQ(c.console.readKey(), "");
-    c.console.delayTurn(20);
+    c.console.delayTurns(20, 1);
     EXPECT_EQ(exitStatusOf([&] { (void)c.console.readKey(); }), 0);
     EXPECT_EQ(c.machine.keysQueued(), 0u);
 }

@@ -1,5 +1,5 @@
-// delayTurns must make its turns exactly as that many delayTurn calls would: the same break, stop and limit at the
-// same time, the same keys, the same tones. Each case runs once turn by turn and once through delayTurns.
+// delayTurns must make its turns exactly as that many calls for one turn each would: the same break, stop and limit
+// at the same time, the same keys, the same tones. Each case runs once turn by turn and once in runs of turns.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -29,7 +29,7 @@ struct Outcome {
     bool reachedLimit = false;
     std::uint64_t endUnits = 0;
     platform::IndexedPixels pixels{};
-    std::vector<platform::virt::ToneEvent> tones;
+    std::vector<platform::ToneEvent> tones;
     std::size_t keysQueued = 0, mostKeysQueued = 0, keysDropped = 0;
     std::vector<std::uint64_t> observedUnits;
 };
@@ -57,7 +57,7 @@ Outcome runDelay(const DelayCase& delay, bool inRuns) {
                 EXPECT_LE(run, delay.turns - made);
                 made += run;
             } else {
-                c.console.delayTurn(delay.counts);
+                c.console.delayTurns(delay.counts, 1);
                 ++made;
             }
         }
@@ -164,24 +164,24 @@ TEST(DelayTurns, ShowTheBreakAndReachTheEndsTheCasesAreAbout) {
 
 TEST(DelayTurns, TheMachineMakesEveryTurnThatEndsBeforeItsNextEventInOneStep) {
     platform::virt::VirtualMachine quiet(withKeys({}));
-    EXPECT_EQ(quiet.countEmptyTurns(10, 5000), 5000u);
+    EXPECT_EQ(quiet.delayTurns(10, 5000), 5000u);
     EXPECT_EQ(quiet.nowUnits(), 50'000u);
 
     platform::virt::VirtualMachine keyed(withKeys({{20'005, kLetter}}));
-    EXPECT_EQ(keyed.countEmptyTurns(10, 5000), 2000u);  // the turns that end before the key
-    EXPECT_EQ(keyed.countEmptyTurns(10, 3000), 1u);     // the turn in which it comes, alone
-    EXPECT_EQ(keyed.countEmptyTurns(10, 2999), 1u);     // and one at a time until a check has taken it in
+    EXPECT_EQ(keyed.delayTurns(10, 5000), 2000u);  // the turns that end before the key
+    EXPECT_EQ(keyed.delayTurns(10, 3000), 1u);     // the turn in which it comes, alone
+    EXPECT_EQ(keyed.delayTurns(10, 2999), 1u);     // and one at a time until a check has taken it in
     EXPECT_FALSE(keyed.takeBreakRequest());
-    EXPECT_EQ(keyed.countEmptyTurns(10, 2998), 2998u);
+    EXPECT_EQ(keyed.delayTurns(10, 2998), 2998u);
     EXPECT_EQ(keyed.nowUnits(), 50'000u);
     EXPECT_EQ(keyed.keysQueued(), 1u);
 
     // The limit: the last turn of a run ends before it, the turn that reaches it is made alone and, as every cost,
     // ends at the limit.
     platform::virt::VirtualMachine limited(withKeys({}, 12'345));
-    EXPECT_EQ(limited.countEmptyTurns(10, 5000), 1234u);
+    EXPECT_EQ(limited.delayTurns(10, 5000), 1234u);
     EXPECT_EQ(limited.nowUnits(), 12'340u);
-    EXPECT_EQ(limited.countEmptyTurns(10, 5000), 1u);
+    EXPECT_EQ(limited.delayTurns(10, 5000), 1u);
     EXPECT_EQ(limited.nowUnits(), 12'345u);
 }
 

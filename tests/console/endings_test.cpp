@@ -76,8 +76,8 @@ TEST(ClosingSequence, AStopFromOutsideDuringTheClosingSequenceGivesTheStatusOfIt
     ConsoleOnMachine broken(settings);
     EXPECT_EQ(exitStatusOf([&] {
                   broken.console.setScreenMode(12);
-                  broken.console.delayTurn(20);
-                  broken.console.delayTurn(1);
+                  broken.console.delayTurns(20, 1);
+                  broken.console.delayTurns(1, 1);
               }),
               0);
     EXPECT_TRUE(broken.rowHasText(1));  // "*Break*"
@@ -89,8 +89,8 @@ TEST_P(Endings, AStopFromOutsideEndsTheProgramAtItsNextCallWithStatusZero) {
     settings.stopRequestUnits = 50;
     ConsoleOnMachine c(variant(), settings);
     c.console.setScreenMode(12);
-    c.console.delayTurn(60);
-    EXPECT_EQ(exitStatusOf([&] { c.console.delayTurn(1); }), 0);
+    c.console.delayTurns(60, 1);
+    EXPECT_EQ(exitStatusOf([&] { c.console.delayTurns(1, 1); }), 0);
     EXPECT_EQ(c.machine.nowUnits(), 60u);
     EXPECT_FALSE(c.machine.graphicsShown());
 }

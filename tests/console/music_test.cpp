@@ -14,6 +14,7 @@ using console_test::ConsoleOnMachine;
 using console_test::exitStatusOf;
 using music_test::kUnitsPerMusicTick;
 using music_test::ToneEvent;
+using music_test::ToneEventKind;
 
 constexpr std::uint16_t kSecondSilence = 36;
 
@@ -22,7 +23,7 @@ TEST(SecondVariantMusic, PlaysTheSecondVariantsPitches) {
     c.console.playMusic("o4l12d");
     const auto& log = c.machine.toneLog();
     ASSERT_GE(log.size(), 2U);
-    EXPECT_EQ(log[1], (ToneEvent{kUnitsPerMusicTick, ToneEvent::Kind::Divisor, 1004}));
+    EXPECT_EQ(log[1], (ToneEvent{kUnitsPerMusicTick, ToneEventKind::SetToneDivisor, 1004}));
     // The one note is the last: playMusic returned once it had 10 ticks of its 85 left.
     EXPECT_EQ(c.machine.nowUnits(), (1 + 75) * kUnitsPerMusicTick);
 }
@@ -37,13 +38,13 @@ TEST(SecondVariantMusic, TheEndOfTheProgramLetsTheStopTunePlayToItsEnd) {
     std::vector<ToneEvent> divisors;
     std::optional<ToneEvent> firstSpeakerOff;
     for (const auto& event : c.machine.toneLog()) {
-        if (event.kind == ToneEvent::Kind::Divisor) divisors.push_back(event);
-        if (event.kind == ToneEvent::Kind::SpeakerOff && !firstSpeakerOff) firstSpeakerOff = event;
+        if (event.kind == ToneEventKind::SetToneDivisor) divisors.push_back(event);
+        if (event.kind == ToneEventKind::SpeakerOff && !firstSpeakerOff) firstSpeakerOff = event;
     }
     // The last note D, its sounding part whole and its silent part, then the speaker off: 385 ticks in all.
     ASSERT_EQ(divisors.size(), 14U);
-    EXPECT_EQ(divisors[12], (ToneEvent{tick(1 + 6 * 55), ToneEvent::Kind::Divisor, 1004}));
-    EXPECT_EQ(divisors[13], (ToneEvent{tick(1 + 6 * 55 + 49), ToneEvent::Kind::Divisor, kSecondSilence}));
+    EXPECT_EQ(divisors[12], (ToneEvent{tick(1 + 6 * 55), ToneEventKind::SetToneDivisor, 1004}));
+    EXPECT_EQ(divisors[13], (ToneEvent{tick(1 + 6 * 55 + 49), ToneEventKind::SetToneDivisor, kSecondSilence}));
     ASSERT_TRUE(firstSpeakerOff.has_value());
     EXPECT_EQ(firstSpeakerOff->atUnits, tick(1 + 385));
     EXPECT_FALSE(c.machine.musicTicking());

@@ -16,12 +16,13 @@ std::vector<SequencedTone> titleTuneTones() {
     return tones;
 }
 
-std::vector<platform::ToneEvent> sequenceEvents(std::span<const SequencedTone> tones, std::uint64_t originSample) {
+std::vector<platform::ToneSampleEvent> sequenceEvents(std::span<const SequencedTone> tones,
+                                                      std::uint64_t originSample) {
     using platform::ToneEventKind;
     auto tickSample = [originSample](std::uint64_t tick) {
         return originSample + platform::toneSamplePosition(tick * platform::kUnitsPerMusicTick);
     };
-    std::vector<platform::ToneEvent> events{{originSample, ToneEventKind::SpeakerOn, 0}};
+    std::vector<platform::ToneSampleEvent> events{{originSample, ToneEventKind::SpeakerOn, 0}};
     std::uint64_t tick = 1;
     for (const SequencedTone& tone : tones) {
         events.push_back({tickSample(tick), ToneEventKind::SetToneDivisor, tone.divisor});

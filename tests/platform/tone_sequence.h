@@ -29,7 +29,7 @@ std::vector<SequencedTone> titleTuneTones();
 
 // What a ToneSequencer does to the tone output when its ticks start at `originSample`, as events for
 // renderToneEvents: tick n falls on originSample + toneSamplePosition(n * 2048), the first one tick after the start.
-std::vector<platform::ToneEvent> sequenceEvents(std::span<const SequencedTone> tones, std::uint64_t originSample);
+std::vector<platform::ToneSampleEvent> sequenceEvents(std::span<const SequencedTone> tones, std::uint64_t originSample);
 
 class ToneSequencer final : public platform::MusicTickSink {
 public:

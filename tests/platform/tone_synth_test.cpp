@@ -17,8 +17,8 @@ namespace {
 
 using platform::kDefaultToneAmplitude;
 using platform::kToneSampleRateHz;
-using platform::ToneEvent;
 using platform::ToneEventKind;
+using platform::ToneSampleEvent;
 using platform::ToneSynth;
 
 constexpr double kRateHz = kToneSampleRateHz;
@@ -134,9 +134,9 @@ TEST(ToneSynth, HarmonicsAboveTheBandDoNotFoldBackAsAliases) {
     }
 }
 
-std::vector<ToneEvent> switchingEvents() {
+std::vector<ToneSampleEvent> switchingEvents() {
     // Speaker and pitch changes at all sorts of positions, the chunk borders of 256 included.
-    std::vector<ToneEvent> events;
+    std::vector<ToneSampleEvent> events;
     std::uint64_t position = 0;
     const std::uint16_t divisors[] = {1075, 18, 64000, 51, 760, 1, 100, 1355, 0, 718};
     for (int round = 0; round < 40; ++round) {
@@ -148,7 +148,7 @@ std::vector<ToneEvent> switchingEvents() {
             events.push_back({position, ToneEventKind::SpeakerOn});
         }
         if (round == 0) {
-            events.insert(events.begin(), ToneEvent{0, ToneEventKind::SpeakerOn});
+            events.insert(events.begin(), ToneSampleEvent{0, ToneEventKind::SpeakerOn});
         }
     }
     return events;
@@ -164,7 +164,7 @@ TEST(ToneSynth, RendersTheSameSamplesHoweverTheyAreSplit) {
         std::size_t next = 0;
         while (pieces.size() < total + ToneSynth::kOutputDelaySamples) {
             while (next < events.size() && events[next].samplePosition == synth.samplePosition()) {
-                const ToneEvent& e = events[next++];
+                const ToneSampleEvent& e = events[next++];
                 if (e.kind == ToneEventKind::SetToneDivisor) {
                     synth.setToneDivisor(e.divisor);
                 } else if (e.kind == ToneEventKind::SpeakerOn) {
@@ -190,7 +190,7 @@ TEST(ToneSynth, RendersTheSameSamplesHoweverTheyAreSplit) {
 TEST(ToneSynth, ChangesLandOnTheirSamplesAtTheSetVolume) {
     // A note of 4037 samples (49 ticks) from sample 4800, as the player's entries would make it; in between the
     // speaker is on at the silent divisor 18.
-    const std::vector<ToneEvent> events = {
+    const std::vector<ToneSampleEvent> events = {
         {0, ToneEventKind::SetToneDivisor, 18},      {0, ToneEventKind::SpeakerOn},
         {4800, ToneEventKind::SetToneDivisor, 1075}, {4800 + 4037, ToneEventKind::SetToneDivisor, 18},
         {12000, ToneEventKind::SetToneDivisor, 760}, {12000 + 4037, ToneEventKind::SpeakerOff},
@@ -239,7 +239,7 @@ TEST(ToneSynth, ReturnsToExactSilenceAfterAMinuteOfSwitching) {
 }
 
 TEST(RenderToneEvents, RefusesEventsOutOfOrder) {
-    const std::vector<ToneEvent> events = {
+    const std::vector<ToneSampleEvent> events = {
         {100, ToneEventKind::SpeakerOn},
         {50, ToneEventKind::SetToneDivisor, 1075},
     };
@@ -247,7 +247,7 @@ TEST(RenderToneEvents, RefusesEventsOutOfOrder) {
 }
 
 TEST(RenderToneEvents, RendersExactlyTheRequestedLengthIgnoringLaterEvents) {
-    const std::vector<ToneEvent> events = {
+    const std::vector<ToneSampleEvent> events = {
         {0, ToneEventKind::SetToneDivisor, 1075},
         {10, ToneEventKind::SpeakerOn},
         {900, ToneEventKind::SpeakerOff},

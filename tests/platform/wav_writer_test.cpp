@@ -113,7 +113,7 @@ TEST_F(WavWriterTest, SoxReadsTheRenderedTone) {
     if (std::system("command -v soxi >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "soxi (sox) is not installed";
     }
-    const std::vector<platform::ToneEvent> events = {
+    const std::vector<platform::ToneSampleEvent> events = {
         {0, platform::ToneEventKind::SetToneDivisor, 1075},
         {0, platform::ToneEventKind::SpeakerOn},
     };

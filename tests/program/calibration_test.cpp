@@ -57,7 +57,7 @@ public:
     void printUsing(std::string_view, float) override { unexpected(); }
     std::string readKey() override { unexpected(); }
     void playMusic(std::string_view) override { unexpected(); }
-    void delayTurn(std::uint16_t) override { unexpected(); }
+    std::uint32_t delayTurns(std::uint16_t, std::uint32_t) override { unexpected(); }
     [[noreturn]] void endProgram() override { unexpected(); }
 
 private:

@@ -32,7 +32,7 @@ struct ProgramRun {
     bool ended = false;
     int exitStatus = 0;
     platform::IndexedPixels screen{};
-    std::vector<platform::virt::ToneEvent> tones;
+    std::vector<platform::ToneEvent> tones;
 
     // The index of the first entry at or after `from` whose call starts with `prefix`, or trace.size().
     [[nodiscard]] std::size_t find(const std::string& prefix, std::size_t from = 0) const {

@@ -24,7 +24,7 @@ TEST(SaverPlatform, TheCalibrationEndsAtItsSecondReadingWithTheSmallestFactor) {
     EXPECT_EQ(factor, 1.0f);
     // After the first delay the clock runs at the time of day's pace again: two readings close together differ
     // by far less than a second.
-    platform.countEmptyTurns(1, 1);
+    platform.delayTurns(1, 1);
     const float first = console.clockSeconds();
     const float second = console.clockSeconds();
     EXPECT_LT(program::secondsBetween(first, second), 0.5);
@@ -33,14 +33,14 @@ TEST(SaverPlatform, TheCalibrationEndsAtItsSecondReadingWithTheSmallestFactor) {
 TEST(SaverPlatform, AllTheTurnsOfAPassAreOneSleepOfItsCounts) {
     SaverPlatform platform(100us, [] { return std::optional<PcKey>(); });
     // A hundred turns are made in one call, however many are asked for.
-    EXPECT_EQ(platform.countEmptyTurns(10, 100), 100u);
-    EXPECT_EQ(platform.countEmptyTurns(10, 1), 1u);
+    EXPECT_EQ(platform.delayTurns(10, 100), 100u);
+    EXPECT_EQ(platform.delayTurns(10, 1), 1u);
 }
 
 TEST(SaverPlatform, AStopEndsTheSleepOfAPass) {
     // One pass of an hour: only the stop can end it.
     SaverPlatform platform(std::chrono::hours(1), [] { return std::optional<PcKey>(); });
-    auto pass = std::async(std::launch::async, [&] { return platform.countEmptyTurns(1, 1); });
+    auto pass = std::async(std::launch::async, [&] { return platform.delayTurns(1, 1); });
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(pass.wait_for(0ms), std::future_status::timeout) << "the pass did not sleep";
     platform.requestStop();

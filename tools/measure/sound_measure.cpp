@@ -39,8 +39,8 @@ namespace {
 namespace fs = std::filesystem;
 using platform::kUnitsPerMusicTick;
 using platform::kUnitsPerSecond;
-using platform::ToneEvent;
 using platform::ToneEventKind;
+using platform::ToneSampleEvent;
 
 // A tone call as the console made it: in tick `tick` of the run (counted from 1), or outside the ticks (0).
 struct RecordedChange {
@@ -64,7 +64,9 @@ public:
     bool takeBreakRequest() override { return inner_.takeBreakRequest(); }
     bool stopRequested() override { return inner_.stopRequested(); }
     std::uint64_t readTimeOfDayUnits() override { return inner_.readTimeOfDayUnits(); }
-    void countEmpty(std::uint32_t counts) override { inner_.countEmpty(counts); }
+    std::uint32_t delayTurns(std::uint32_t counts, std::uint32_t turns) override {
+        return inner_.delayTurns(counts, turns);
+    }
     void waitForEvent() override { inner_.waitForEvent(); }
     void sleepUnits(std::uint64_t units) override { inner_.sleepUnits(units); }
     platform::ToneOutput& toneOutput() override { return *this; }
@@ -149,8 +151,8 @@ std::vector<std::int16_t> readRawSamples(const fs::path& file) {
 
 // The changes as events for renderToneEvents: the run's ticks from `origin`, shifted by `shift` samples; calls
 // made before the first tick take effect at the origin itself, where the run starts.
-std::vector<ToneEvent> eventsAt(const std::vector<RecordedChange>& changes, std::uint64_t origin, long shift) {
-    std::vector<ToneEvent> events;
+std::vector<ToneSampleEvent> eventsAt(const std::vector<RecordedChange>& changes, std::uint64_t origin, long shift) {
+    std::vector<ToneSampleEvent> events;
     for (const RecordedChange& change : changes) {
         const std::uint64_t position = origin + platform::toneSamplePosition(change.tick * kUnitsPerMusicTick);
         const auto shifted = static_cast<std::uint64_t>(std::max(0L, static_cast<long>(position) + shift));
@@ -161,7 +163,7 @@ std::vector<ToneEvent> eventsAt(const std::vector<RecordedChange>& changes, std:
 
 // Samples of the capture that differ from the rendering of `events` (the capture runs the synthesiser's delay
 // behind the rendering). Stops counting past `limit`.
-std::size_t mismatches(const std::vector<std::int16_t>& capture, const std::vector<ToneEvent>& events,
+std::size_t mismatches(const std::vector<std::int16_t>& capture, const std::vector<ToneSampleEvent>& events,
                        std::size_t limit = SIZE_MAX) {
     constexpr std::size_t kDelay = platform::ToneSynth::kOutputDelaySamples;
     if (capture.size() <= kDelay) return capture.size();
@@ -322,7 +324,7 @@ int main(int argc, char** argv) {
     std::cout << "    with one change 1 sample late (tick: mismatching samples):";
     for (std::size_t index = 0; index < changes.size(); ++index) {
         if (changes[index].tick == 0) continue;
-        std::vector<ToneEvent> events = eventsAt(changes, origin, 0);
+        std::vector<ToneSampleEvent> events = eventsAt(changes, origin, 0);
         ++events[index].samplePosition;
         if (index + 1 < events.size() && events[index + 1].samplePosition < events[index].samplePosition) continue;
         std::cout << " " << changes[index].tick << ": " << mismatches(capture, events);

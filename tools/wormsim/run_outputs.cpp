@@ -3,9 +3,23 @@
 #include <algorithm>
 
 #include "platform/virtual/screen_png.h"
-#include "tools/wormsim/tone_log.h"
 
 namespace recorder {
+
+namespace {
+
+// The tone log: one line per change of the tone output, "UNITS divisor D", "UNITS speaker on", "UNITS speaker off".
+void writeToneLogLine(std::ostream& out, const platform::ToneEvent& event) {
+    out << event.atUnits << ' ';
+    switch (event.kind) {
+    case platform::ToneEventKind::SetToneDivisor: out << "divisor " << event.divisor; break;
+    case platform::ToneEventKind::SpeakerOn: out << "speaker on"; break;
+    case platform::ToneEventKind::SpeakerOff: out << "speaker off"; break;
+    }
+    out << '\n';
+}
+
+}  // namespace
 
 RunOutputs::RunOutputs(const Options& options) : options_(options) {
     if (!options_.tracePath.empty()) trace_ = std::make_unique<OutputFile>("the trace", options_.tracePath);
@@ -38,7 +52,7 @@ bool RunOutputs::open() {
 
 std::ostream& RunOutputs::trace() { return trace_ != nullptr ? trace_->stream() : noTrace_; }
 
-void RunOutputs::addToneEvent(const platform::virt::ToneEvent& event) {
+void RunOutputs::addToneEvent(const platform::ToneEvent& event) {
     if (tones_ != nullptr) writeToneLogLine(tones_->stream(), event);
     if (wav_ != nullptr) wav_->add(event);
     if (video_ != nullptr) video_->addToneEvent(event);

@@ -31,7 +31,7 @@ public:
     // The trace, or a stream that drops everything when there is none.
     [[nodiscard]] std::ostream& trace();
     [[nodiscard]] bool recordsTones() const { return tones_ != nullptr || wav_ != nullptr || video_ != nullptr; }
-    void addToneEvent(const platform::virt::ToneEvent& event);
+    void addToneEvent(const platform::ToneEvent& event);
     [[nodiscard]] bool takesTimedScreenshots() const { return !options_.timedPngs.empty() || gif_ || video_; }
     // Takes the timed screenshots and the clips' frames that are due at a call starting at `nowUnits`; gives the time of the next one
     // (platform::virt::kNoLimit when none is left), until which nothing is due.

@@ -13,7 +13,7 @@ constexpr std::uint64_t kDelaySamples = platform::ToneSynth::kOutputDelaySamples
 
 ToneSamples::ToneSamples(Sink sink) : sink_(std::move(sink)), samples_(kBlockSamples) {}
 
-void ToneSamples::add(const platform::virt::ToneEvent& event) {
+void ToneSamples::add(const platform::ToneEvent& event) {
     const std::uint64_t sample = platform::toneSamplePosition(event.atUnits);
     if (!held_.empty() && sample > heldSample_) applyHeldChanges();
     if (held_.empty()) {
@@ -38,9 +38,9 @@ void ToneSamples::finish(std::uint64_t endUnits) {
 void ToneSamples::applyHeldChanges() {
     for (const auto& event : held_) {
         switch (event.kind) {
-        case platform::virt::ToneEvent::Kind::Divisor: synth_.setToneDivisor(event.divisor); break;
-        case platform::virt::ToneEvent::Kind::SpeakerOn: synth_.speakerOn(); break;
-        case platform::virt::ToneEvent::Kind::SpeakerOff: synth_.speakerOff(); break;
+        case platform::ToneEventKind::SetToneDivisor: synth_.setToneDivisor(event.divisor); break;
+        case platform::ToneEventKind::SpeakerOn: synth_.speakerOn(); break;
+        case platform::ToneEventKind::SpeakerOff: synth_.speakerOff(); break;
         }
     }
     held_.clear();

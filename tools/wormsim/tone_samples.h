@@ -21,7 +21,7 @@ public:
     explicit ToneSamples(Sink sink);
 
     // The next change of the tone output, in time order: the samples before it are rendered.
-    void add(const platform::virt::ToneEvent& event);
+    void add(const platform::ToneEvent& event);
     // Renders the sound up to `units`, before which no change is to come.
     void renderUntil(std::uint64_t units);
     // Renders the sound up to the end of the run.
@@ -41,7 +41,7 @@ private:
     std::uint64_t given_ = 0;
     // The changes at the latest sample position: a change at the run's very last sample is left out of the sound,
     // so they are applied only once a later sample is wanted.
-    std::vector<platform::virt::ToneEvent> held_;
+    std::vector<platform::ToneEvent> held_;
     std::uint64_t heldSample_ = 0;
     std::vector<std::int16_t> samples_;
 };

@@ -170,8 +170,6 @@ void TracingConsole::playMusic(std::string_view text) {
     inner_.playMusic(text);
 }
 
-void TracingConsole::delayTurn(std::uint16_t counts) { inner_.delayTurn(counts); }
-
 std::uint32_t TracingConsole::delayTurns(std::uint16_t counts, std::uint32_t turns) {
     return inner_.delayTurns(counts, turns);
 }

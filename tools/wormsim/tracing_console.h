@@ -31,8 +31,7 @@ public:
     void printUsing(std::string_view picture, float value) override;
     std::string readKey() override;
     void playMusic(std::string_view text) override;
-    void delayTurn(std::uint16_t counts) override;  // not traced: it is the program's own busy loop
-    std::uint32_t delayTurns(std::uint16_t counts, std::uint32_t turns) override;  // nor this
+    std::uint32_t delayTurns(std::uint16_t counts, std::uint32_t turns) override;  // not traced: the busy loop
     [[noreturn]] void endProgram() override;
 
     // Writes the lines kept so far to the stream. Lines are written in blocks; the run calls this once the

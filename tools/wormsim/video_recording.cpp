@@ -280,7 +280,7 @@ void VideoRecording::atCallStart(std::uint64_t nowUnits, const platform::Indexed
     if (working()) sound_.renderUntil(nowUnits);
 }
 
-void VideoRecording::addToneEvent(const platform::virt::ToneEvent& event) {
+void VideoRecording::addToneEvent(const platform::ToneEvent& event) {
     if (working()) sound_.add(event);
 }
 

@@ -36,7 +36,7 @@ public:
     // Encodes every frame due at a call that starts at `nowUnits` (they all show `pixels`), and the sound up to it.
     void atCallStart(std::uint64_t nowUnits, const platform::IndexedPixels& pixels);
     // The next change of the tone output, in time order.
-    void addToneEvent(const platform::virt::ToneEvent& event);
+    void addToneEvent(const platform::ToneEvent& event);
     // Encodes the frames before the end and the sound to the end, and finishes the container.
     void finish(std::uint64_t endUnits, const platform::IndexedPixels& pixels);
 

@@ -17,7 +17,7 @@ public:
     explicit WavRecording(OutputFile& file);
 
     // The next change of the tone output, in time order.
-    void add(const platform::virt::ToneEvent& event) { samples_.add(event); }
+    void add(const platform::ToneEvent& event) { samples_.add(event); }
     // Renders the sound up to the end of the run and writes the header's sizes.
     void finish(std::uint64_t endUnits);
 

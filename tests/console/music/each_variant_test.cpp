@@ -78,9 +78,9 @@ TEST_P(EachVariantStrings, TitleTuneIsSevenNotesOf49And6Ticks) {
     EXPECT_EQ(fixture.heard(), expected);
     const auto& log = fixture.machine.toneLog();
     ASSERT_GE(log.size(), 2U);
-    EXPECT_EQ(log.front(), (ToneEvent{0, ToneEvent::Kind::SpeakerOn, 0}));
+    EXPECT_EQ(log.front(), (ToneEvent{0, ToneEventKind::SpeakerOn, 0}));
     EXPECT_EQ(log[1].atUnits, kUnitsPerMusicTick) << "the first tick comes one tick after the start";
-    EXPECT_EQ(log.back(), (ToneEvent{(1 + 385) * kUnitsPerMusicTick, ToneEvent::Kind::SpeakerOff, 0}))
+    EXPECT_EQ(log.back(), (ToneEvent{(1 + 385) * kUnitsPerMusicTick, ToneEventKind::SpeakerOff, 0}))
         << "385 ticks in all";
     EXPECT_EQ(fixture.music.settings().octave, 4);
     EXPECT_EQ(fixture.music.settings().noteLength, 21);

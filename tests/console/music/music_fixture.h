@@ -18,7 +18,8 @@ namespace music_test {
 
 using console::music::MusicFault;
 using platform::kUnitsPerMusicTick;
-using platform::virt::ToneEvent;
+using platform::ToneEvent;
+using platform::ToneEventKind;
 
 // Thrown by the host where the console would end the program.
 struct MusicFaultRaised {
@@ -79,7 +80,7 @@ public:
         std::vector<Stretch> heard;
         const auto& log = machine.toneLog();
         for (std::size_t i = 0; i < log.size(); ++i) {
-            if (log[i].kind != ToneEvent::Kind::Divisor) continue;
+            if (log[i].kind != ToneEventKind::SetToneDivisor) continue;
             const std::uint64_t end = i + 1 < log.size() ? log[i + 1].atUnits : machine.nowUnits();
             heard.push_back({log[i].divisor, (end - log[i].atUnits) / kUnitsPerMusicTick});
         }

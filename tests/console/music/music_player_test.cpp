@@ -21,10 +21,10 @@ TEST(Player, StartsOnTheFirstNoteAndStopsWhenTheQueueRunsDry) {
     EXPECT_TRUE(fixture.machine.musicTicking());
     fixture.runUntilSilent();
     const std::vector<ToneEvent> expected{
-        {0, ToneEvent::Kind::SpeakerOn, 0},
-        {1 * kUnitsPerMusicTick, ToneEvent::Kind::Divisor, 1139},
-        {263 * kUnitsPerMusicTick, ToneEvent::Kind::Divisor, kSilence},
-        {300 * kUnitsPerMusicTick, ToneEvent::Kind::SpeakerOff, 0},
+        {0, ToneEventKind::SpeakerOn, 0},
+        {1 * kUnitsPerMusicTick, ToneEventKind::SetToneDivisor, 1139},
+        {263 * kUnitsPerMusicTick, ToneEventKind::SetToneDivisor, kSilence},
+        {300 * kUnitsPerMusicTick, ToneEventKind::SpeakerOff, 0},
     };
     EXPECT_EQ(fixture.machine.toneLog(), expected);
     const auto state = fixture.music.playerState();
@@ -69,7 +69,7 @@ TEST(Player, ABackgroundStringIsAddedToTheMusicThatIsStillSounding) {
     fixture.runUntilSilent();
     EXPECT_EQ(fixture.heard(), joined({kQuarterC, kQuarterD, kQuarterE}));
     std::size_t speakerOns = 0;
-    for (const auto& event : fixture.machine.toneLog()) speakerOns += event.kind == ToneEvent::Kind::SpeakerOn ? 1 : 0;
+    for (const auto& event : fixture.machine.toneLog()) speakerOns += event.kind == ToneEventKind::SpeakerOn ? 1 : 0;
     EXPECT_EQ(speakerOns, 1U) << "the player was not started again";
 }
 
@@ -83,8 +83,8 @@ TEST(Player, AStringAfterThePlayerStoppedStartsItAgainOneTickLater) {
     fixture.runUntilSilent();
     const auto& log = fixture.machine.toneLog();
     ASSERT_EQ(log.size(), 8U);
-    EXPECT_EQ(log[4], (ToneEvent{restartUnits, ToneEvent::Kind::SpeakerOn, 0}));
-    EXPECT_EQ(log[5], (ToneEvent{restartUnits + kUnitsPerMusicTick, ToneEvent::Kind::Divisor, 1015}));
+    EXPECT_EQ(log[4], (ToneEvent{restartUnits, ToneEventKind::SpeakerOn, 0}));
+    EXPECT_EQ(log[5], (ToneEvent{restartUnits + kUnitsPerMusicTick, ToneEventKind::SetToneDivisor, 1015}));
 }
 
 TEST(QueueFull, ALongForegroundStringPlaysCompletelyAndInOrder) {
@@ -120,7 +120,7 @@ TEST(StopMusic, DropsEverythingQueuedOrSounding) {
     fixture.music.playMusic("mbcdefgab");
     fixture.runTicks(100);
     fixture.music.stopMusic();
-    EXPECT_EQ(fixture.machine.toneLog().back(), (ToneEvent{100 * kUnitsPerMusicTick, ToneEvent::Kind::SpeakerOff, 0}));
+    EXPECT_EQ(fixture.machine.toneLog().back(), (ToneEvent{100 * kUnitsPerMusicTick, ToneEventKind::SpeakerOff, 0}));
     EXPECT_FALSE(fixture.machine.musicTicking());
     const std::size_t events = fixture.machine.toneLog().size();
     fixture.runTicks(5000);
@@ -155,9 +155,9 @@ TEST(Beep, SoundsAQuarterSecondAt800HzAndReturnsAtOnce) {
     EXPECT_EQ(fixture.nowTicks(), 0U);
     fixture.runUntilSilent();
     const std::vector<ToneEvent> expected{
-        {0, ToneEvent::Kind::SpeakerOn, 0},
-        {1 * kUnitsPerMusicTick, ToneEvent::Kind::Divisor, 1491},
-        {147 * kUnitsPerMusicTick, ToneEvent::Kind::SpeakerOff, 0},
+        {0, ToneEventKind::SpeakerOn, 0},
+        {1 * kUnitsPerMusicTick, ToneEventKind::SetToneDivisor, 1491},
+        {147 * kUnitsPerMusicTick, ToneEventKind::SpeakerOff, 0},
     };
     EXPECT_EQ(fixture.machine.toneLog(), expected);
     EXPECT_EQ(fixture.music.settings(), console::music::MusicSettings{});

@@ -231,7 +231,7 @@ TEST(Malformed, WhatTheStringQueuedBeforeTheFaultIsDropped) {
     EXPECT_EQ(state.pendingNotes, 0);
     EXPECT_FALSE(fixture.machine.musicTicking());
     EXPECT_EQ(fixture.heard().size(), heardBefore) << "nothing more is heard after the fault";
-    EXPECT_EQ(fixture.machine.toneLog().back().kind, ToneEvent::Kind::SpeakerOff);
+    EXPECT_EQ(fixture.machine.toneLog().back().kind, ToneEventKind::SpeakerOff);
 }
 
 TEST(Malformed, SettingsReadBeforeTheFaultHaveTakenEffect) {

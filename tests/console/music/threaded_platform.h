@@ -10,11 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/inert_platform.h"
+#include "tests/console/music/inert_platform.h"
 
 namespace music_test {
 
-class ThreadedPlatform final : public platform::InertPlatform {
+class ThreadedPlatform final : public InertPlatform {
 public:
     ~ThreadedPlatform() override { stopMusicTicks(); }
 

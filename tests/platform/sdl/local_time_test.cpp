@@ -2,10 +2,10 @@
 
 #include <ctime>
 
-#include "platform/sdl/local_time.h"
+#include "platform/host/local_time.h"
 #include "platform/time_units.h"
 
-namespace platform::sdl {
+namespace platform::host {
 namespace {
 
 TEST(LocalTime, WallClockReadingsInUnitsSinceMidnight) {
@@ -36,4 +36,4 @@ TEST(LocalTime, FollowsTheLocalClock) {
 }
 
 }  // namespace
-}  // namespace platform::sdl
+}  // namespace platform::host

@@ -54,9 +54,9 @@ TEST_F(MeasureLogTest, APassIsAKeyReadingAfterDelayTurnsAndItsTurnsAreCounted) {
         ASSERT_NE(log, nullptr);
         log->keyRead(false, 0);  // the title prompt polls without a delay: no pass
         log->keyRead(false, 0);
-        for (int turn = 0; turn < 3; ++turn) log->delayTurn(10);
+        for (int turn = 0; turn < 3; ++turn) log->turnMade(10);
         log->keyRead(false, 5);  // ends a pass of 3 turns of 10 counts
-        for (int turn = 0; turn < 3; ++turn) log->delayTurn(20);
+        for (int turn = 0; turn < 3; ++turn) log->turnMade(20);
         log->keyRead(true, 9);   // another, with a key taken
         log->keyRead(false, 9);  // no turns since: no pass
     }
@@ -87,7 +87,7 @@ TEST_F(MeasureLogTest, ASpanCountsEveryPassAndTheFewestAndMostTurns) {
         ASSERT_NE(log, nullptr);
         log->keyRead(false, 0);
         for (const int turns : {4, 2, 7}) {
-            for (int turn = 0; turn < turns; ++turn) log->delayTurn(1);
+            for (int turn = 0; turn < turns; ++turn) log->turnMade(1);
             log->keyRead(false, 0);
         }
     }
@@ -99,7 +99,7 @@ TEST_F(MeasureLogTest, ASpanCountsEveryPassAndTheFewestAndMostTurns) {
         ASSERT_NE(log, nullptr);
         log->keyRead(false, 0);
         for (const int turns : {4, 2, 7}) {
-            for (int turn = 0; turn < turns; ++turn) log->delayTurn(1);
+            for (int turn = 0; turn < turns; ++turn) log->turnMade(1);
             log->keyRead(false, 0);
         }
     }

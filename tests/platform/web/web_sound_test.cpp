@@ -125,9 +125,9 @@ TEST(WebSound, ToneCallsFromATickSoundFromThatTicksSample) {
     ASSERT_GE(sink.tickSamples.size(), 52u);
     // The same changes at the same samples, rendered in one go, with the synthesiser's delay put back.
     constexpr auto kDelay = ToneSynth::kOutputDelaySamples;
-    const std::vector<ToneEvent> events{{sink.tickSamples[2] + kDelay, ToneEventKind::SetToneDivisor, 1075},
-                                        {sink.tickSamples[2] + kDelay, ToneEventKind::SpeakerOn, 0},
-                                        {sink.tickSamples[51] + kDelay, ToneEventKind::SpeakerOff, 0}};
+    const std::vector<ToneSampleEvent> events{{sink.tickSamples[2] + kDelay, ToneEventKind::SetToneDivisor, 1075},
+                                              {sink.tickSamples[2] + kDelay, ToneEventKind::SpeakerOn, 0},
+                                              {sink.tickSamples[51] + kDelay, ToneEventKind::SpeakerOff, 0}};
     const std::vector<std::int16_t> expected = renderToneEvents(events, output.samples.size());
     EXPECT_EQ(output.samples, expected);
 }

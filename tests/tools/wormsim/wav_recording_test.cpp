@@ -16,15 +16,12 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Kind = platform::virt::ToneEvent::Kind;
+using Kind = platform::ToneEventKind;
 
-std::string wholeRendering(const std::vector<platform::virt::ToneEvent>& log, std::uint64_t endUnits) {
-    std::vector<platform::ToneEvent> events;
+std::string wholeRendering(const std::vector<platform::ToneEvent>& log, std::uint64_t endUnits) {
+    std::vector<platform::ToneSampleEvent> events;
     for (const auto& event : log) {
-        const auto kind = event.kind == Kind::Divisor     ? platform::ToneEventKind::SetToneDivisor
-                          : event.kind == Kind::SpeakerOn ? platform::ToneEventKind::SpeakerOn
-                                                          : platform::ToneEventKind::SpeakerOff;
-        events.push_back({platform::toneSamplePosition(event.atUnits), kind, event.divisor});
+        events.push_back({platform::toneSamplePosition(event.atUnits), event.kind, event.divisor});
     }
     const auto samples = platform::renderToneEvents(events, platform::toneSamplePosition(endUnits));
     const auto header = platform::wavHeader(static_cast<std::uint32_t>(2 * samples.size()));
@@ -36,7 +33,7 @@ std::string wholeRendering(const std::vector<platform::virt::ToneEvent>& log, st
     return bytes;
 }
 
-std::string streamedRendering(const std::vector<platform::virt::ToneEvent>& log, std::uint64_t endUnits) {
+std::string streamedRendering(const std::vector<platform::ToneEvent>& log, std::uint64_t endUnits) {
     const fs::path path = fs::temp_directory_path() / ("wav_recording_test_" + std::to_string(::getpid()) + ".wav");
     {
         recorder::OutputFile file("the WAV file", path.string());
@@ -57,31 +54,33 @@ TEST(WavRecording, GivesTheSameBytesAsRenderingTheWholeLog) {
     constexpr std::uint64_t kSecond = platform::kUnitsPerSecond;
     struct Case {
         const char* what;
-        std::vector<platform::virt::ToneEvent> log;
+        std::vector<platform::ToneEvent> log;
         std::uint64_t endUnits;
     };
     const std::vector<Case> cases{
         {"silence", {}, kSecond / 3},
         {"nothing at all", {}, 0},
-        {"a tone cut off by the end", {{0, Kind::Divisor, 1193}, {10, Kind::SpeakerOn, 0}}, kSecond},
+        {"a tone cut off by the end", {{0, Kind::SetToneDivisor, 1193}, {10, Kind::SpeakerOn, 0}}, kSecond},
         {"notes, rests and changes at one time",
-         {{100, Kind::Divisor, 2000},
+         {{100, Kind::SetToneDivisor, 2000},
           {100, Kind::SpeakerOn, 0},
-          {40000, Kind::Divisor, 18},
-          {40000, Kind::Divisor, 900},
+          {40000, Kind::SetToneDivisor, 18},
+          {40000, Kind::SetToneDivisor, 900},
           {90000, Kind::SpeakerOff, 0},
           {90001, Kind::SpeakerOn, 0},
           {700000, Kind::SpeakerOff, 0}},
          kSecond},
         {"changes at the very end, left out of the sound",
-         {{0, Kind::Divisor, 1500},
+         {{0, Kind::SetToneDivisor, 1500},
           {5, Kind::SpeakerOn, 0},
           {kSecond, Kind::SpeakerOff, 0},
-          {kSecond, Kind::Divisor, 300}},
+          {kSecond, Kind::SetToneDivisor, 300}},
          kSecond},
-        {"a change in the synthesiser's delay at the start", {{1, Kind::Divisor, 100}, {2, Kind::SpeakerOn, 0}}, 200},
+        {"a change in the synthesiser's delay at the start",
+         {{1, Kind::SetToneDivisor, 100}, {2, Kind::SpeakerOn, 0}},
+         200},
         {"a long run, many blocks",
-         {{0, Kind::Divisor, 2711}, {0, Kind::SpeakerOn, 0}, {7 * kSecond, Kind::SpeakerOff, 0}},
+         {{0, Kind::SetToneDivisor, 2711}, {0, Kind::SpeakerOn, 0}, {7 * kSecond, Kind::SpeakerOff, 0}},
          11 * kSecond + 17},
     };
     for (const Case& c : cases) {

@@ -145,14 +145,14 @@ TEST_F(Wormsim, TheStreamedSoundIsTheToneLogRenderedWhole) {
     const std::string common = "--program worm --until 9 --keys " + path("keys");
     ASSERT_EQ(run(common + " --tones " + path("tones") + " --wav " + path("file.wav") + " --trace " + path("t")).status,
               0);
-    std::vector<platform::ToneEvent> events;
+    std::vector<platform::ToneSampleEvent> events;
     std::ifstream tones(path("tones"));
     for (std::string line; std::getline(tones, line);) {
         std::istringstream fields(line);
         std::uint64_t atUnits = 0;
         std::string kind, detail;
         fields >> atUnits >> kind >> detail;
-        platform::ToneEvent event{platform::toneSamplePosition(atUnits), platform::ToneEventKind::SpeakerOff, 0};
+        platform::ToneSampleEvent event{platform::toneSamplePosition(atUnits), platform::ToneEventKind::SpeakerOff, 0};
         if (kind == "divisor") {
             event.kind = platform::ToneEventKind::SetToneDivisor;
             event.divisor = static_cast<std::uint16_t>(std::stoul(detail));

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "console/music/second_variant.h"
+#include "console/music/second_music_variant.h"
 #include "tests/console/music/music_fixture.h"
 
 namespace {
@@ -158,10 +158,10 @@ TEST(SecondVariantPlayer, ANoteSoundsThenFallsSilentAndThePlayerStopsWhenItsSile
     EXPECT_FALSE(state.running);
     EXPECT_FALSE(fixture.machine.musicTicking());
     const std::vector<ToneEvent> expected{
-        {0, ToneEvent::Kind::SpeakerOn, 0},
-        {1 * kUnitsPerMusicTick, ToneEvent::Kind::Divisor, 1129},
-        {256 * kUnitsPerMusicTick, ToneEvent::Kind::Divisor, kSecondSilence},
-        {292 * kUnitsPerMusicTick, ToneEvent::Kind::SpeakerOff, 0},
+        {0, ToneEventKind::SpeakerOn, 0},
+        {1 * kUnitsPerMusicTick, ToneEventKind::SetToneDivisor, 1129},
+        {256 * kUnitsPerMusicTick, ToneEventKind::SetToneDivisor, kSecondSilence},
+        {292 * kUnitsPerMusicTick, ToneEventKind::SpeakerOff, 0},
     };
     EXPECT_EQ(fixture.machine.toneLog(), expected);
 }
@@ -231,7 +231,7 @@ TEST(SecondVariantForeground, TheTitleTunesLastNoteIsStillToBeHeardAfterTheRetur
     const auto& log = fixture.machine.toneLog();
     ASSERT_GE(log.size(), 3U);
     EXPECT_EQ(log[log.size() - 2],
-              (ToneEvent{(331 + 49) * kUnitsPerMusicTick, ToneEvent::Kind::Divisor, kSecondSilence}));
+              (ToneEvent{(331 + 49) * kUnitsPerMusicTick, ToneEventKind::SetToneDivisor, kSecondSilence}));
     EXPECT_EQ(log.back().atUnits - returnedAt * kUnitsPerMusicTick, (10 + 6) * kUnitsPerMusicTick)
         << "10 ticks of D and its 6 silent ticks follow the return";
 }

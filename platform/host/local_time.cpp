@@ -1,15 +1,11 @@
-#include "platform/sdl/local_time.h"
+#include "platform/host/local_time.h"
 
 #include <algorithm>
 #include <ctime>
 
 #include "platform/time_units.h"
 
-namespace platform::sdl {
-
-namespace {
-constexpr std::uint64_t kNanosecondsPerSecond = 1'000'000'000;
-}
+namespace platform::host {
 
 std::uint64_t unitsSinceMidnight(int hour, int minute, int second, std::int64_t nanoseconds) {
     const auto wholeSeconds = static_cast<std::uint64_t>((hour * 60 + minute) * 60 + std::min(second, 59));
@@ -29,4 +25,4 @@ std::uint64_t localTimeOfDayUnits() {
     return unitsSinceMidnight(local.tm_hour, local.tm_min, local.tm_sec, now.tv_nsec);
 }
 
-}  // namespace platform::sdl
+}  // namespace platform::host

@@ -1,4 +1,4 @@
-#include "console/music/first_variant.h"
+#include "console/music/first_music_variant.h"
 
 #include <algorithm>
 
@@ -20,7 +20,7 @@ public:
     [[nodiscard]] std::optional<Sound> soundOf(const SoundRequest& request) const override;
 };
 
-class Variant final : public MusicVariant {
+class FirstMusicVariant final : public MusicVariant {
 public:
     [[nodiscard]] const MusicRules& rules() const override { return rules_; }
     [[nodiscard]] std::unique_ptr<ToneQueue> makeQueue() const override { return std::make_unique<ByteRing>(); }
@@ -91,7 +91,7 @@ std::optional<Sound> Rules::soundOf(const SoundRequest& request) const {
 }  // namespace first
 
 const MusicVariant& firstMusicVariant() {
-    static const first::Variant variant;
+    static const first::FirstMusicVariant variant;
     return variant;
 }
 

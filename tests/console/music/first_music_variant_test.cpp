@@ -2,7 +2,7 @@
 // into its tone and its silent part.
 #include <gtest/gtest.h>
 
-#include "console/music/first_variant.h"
+#include "console/music/first_music_variant.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "console/music/second_variant.h"
+#include "console/music/second_music_variant.h"
 
 #include <algorithm>
 
@@ -15,7 +15,7 @@ public:
     [[nodiscard]] std::optional<Sound> soundOf(const SoundRequest& request) const override;
 };
 
-class Variant final : public MusicVariant {
+class SecondMusicVariant final : public MusicVariant {
 public:
     [[nodiscard]] const MusicRules& rules() const override { return rules_; }
     [[nodiscard]] std::unique_ptr<ToneQueue> makeQueue() const override { return std::make_unique<NoteRing>(); }
@@ -61,7 +61,7 @@ std::optional<Sound> Rules::soundOf(const SoundRequest& request) const {
 }  // namespace second
 
 const MusicVariant& secondMusicVariant() {
-    static const second::Variant variant;
+    static const second::SecondMusicVariant variant;
     return variant;
 }
 
