@@ -4,8 +4,9 @@
     make_site.py --check SITE_DIR
         status 0 when SITE_DIR may be written (missing, empty, or a site this script made), else one line, status 1
     make_site.py --programs DIR --site SITE_DIR --icons DIR --glyphs GLYPHS_INC --identity IDENTITY_TXT
-        the site: one page per program from site/program.html.in, the index, the files they load, the web app
-        manifest, the icons, the service worker
+                 --program-table PROGRAMS_JSON
+        the site: one page per program of the build's table (BUILD/worm_programs.json) from site/program.html.in,
+        the index, the files they load, the web app manifest, the icons, the service worker
 
 The site folder is marked as this script's (the file .worm-site, listing what it wrote); a folder holding anything
 else is refused and left as it is. In a marked folder only the files of the previous site are replaced or removed.
@@ -54,6 +55,7 @@ ON_SCREEN_KEYS = [
 DUTCH = {
     "lang": "nl",
     "language": 0,
+    "variants": {"first": "Nederlands, eerste variant", "second": "Nederlands, tweede variant"},
     "start": "Klik of druk op een toets om te beginnen",
     "loading": "Het programma wordt geladen\u2026",
     "keys_label": "Toetsen",
@@ -86,6 +88,7 @@ DUTCH = {
 ENGLISH = {
     "lang": "en",
     "language": 1,
+    "variants": {"first": "English, first variant", "second": "English, second variant"},
     "start": "Click or press a key to start",
     "loading": "Loading the program\u2026",
     "keys_label": "Keys",
@@ -112,13 +115,30 @@ ENGLISH = {
              ("0, .", "color worm rings & head"), ("F10", "leave worm path"), ("F11", "cycle worm color"),
              ("F12", "clear worm rings"), ("Esc", "defaults"), ("Space", "new screen"), ("Enter", "STOP")],
 }
-PROGRAMS = [("worm", DUTCH, "Nederlands, eerste variant"), ("kevrin", ENGLISH, "English, first variant"),
-            ("worm2", DUTCH, "Nederlands, tweede variant"), ("kevrin2", ENGLISH, "English, second variant")]
+EDITIONS = {"dutch": DUTCH, "english": ENGLISH}
 ICON_SIZES = [48, 192, 512]
 
 
 class Refused(Exception):
     pass
+
+
+def read_programs(path):
+    """The programs of the build's table: (name, edition, what the index says of it), in the table's order."""
+    try:
+        with open(path, encoding="utf-8") as stream:
+            rows = json.load(stream)["programs"]
+        programs = []
+        for row in rows:
+            edition = EDITIONS[row["edition"]]
+            programs.append((row["name"], edition, edition["variants"][row["variant"]]))
+    except FileNotFoundError:
+        raise Refused(f"no table of programs at {path}: configure the build first") from None
+    except (OSError, UnicodeDecodeError, ValueError, KeyError, TypeError) as error:
+        raise Refused(f"{path} is not a table of programs this script knows ({error!r})") from None
+    if not programs:
+        raise Refused(f"{path} names no program")
+    return programs
 
 
 def folder_problem(site_dir):
@@ -206,8 +226,8 @@ def program_page(template, name, edition, identity):
     return page
 
 
-def index_page(identity):
-    items = "\n".join(f'<li><a href="{name}.html">{name}</a> — {escaped(about)}</li>' for name, _, about in PROGRAMS)
+def index_page(identity, programs):
+    items = "\n".join(f'<li><a href="{name}.html">{name}</a> — {escaped(about)}</li>' for name, _, about in programs)
     return f"""<!DOCTYPE html>
 <html lang="en">
 <head>
@@ -295,18 +315,19 @@ def site_files(options):
     absent = [key for key in ("name", "summary", "summary_nl") if not identity.get(key)]
     if absent:
         raise ValueError(f"{options.identity}: no {', '.join(absent)}")
+    programs = read_programs(options.program_table)
     files = {}
     with open(os.path.join(SITE_SOURCES, "program.html.in"), encoding="utf-8") as source:
         template = source.read()
-    missing = [f"{name}{suffix}" for name, _, _ in PROGRAMS for suffix in (".js", ".wasm")
+    missing = [f"{name}{suffix}" for name, _, _ in programs for suffix in (".js", ".wasm")
                if not os.path.isfile(os.path.join(options.programs, name + suffix))]
     if missing:
         raise Refused(f"not built in {options.programs}: {', '.join(missing)}")
-    for name, edition, _ in PROGRAMS:
+    for name, edition, _ in programs:
         files[name + ".html"] = program_page(template, name, edition, identity)
         for suffix in (".js", ".wasm"):
             files[name + suffix] = read_bytes(os.path.join(options.programs, name + suffix))
-    files["index.html"] = index_page(identity)
+    files["index.html"] = index_page(identity, programs)
     for name in SHARED_FILES:
         files[name] = read_bytes(os.path.join(SITE_SOURCES, name))
     files["glyphs.js"] = glyphs_module(options.glyphs)
@@ -347,7 +368,7 @@ def build_site(options):
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--check", metavar="SITE_DIR")
-    for option in ("--programs", "--site", "--icons", "--glyphs", "--identity"):
+    for option in ("--programs", "--site", "--icons", "--glyphs", "--identity", "--program-table"):
         parser.add_argument(option)
     options = parser.parse_args(argv)
     try:
@@ -356,7 +377,7 @@ def main(argv):
             if problem:
                 raise Refused(problem)
             return 0
-        needed = [name for name in ("programs", "site", "icons", "glyphs", "identity")
+        needed = [name for name in ("programs", "site", "icons", "glyphs", "identity", "program_table")
                   if getattr(options, name) is None]
         if needed:
             parser.error("missing " + ", ".join("--" + name.replace("_", "-") for name in needed))
