@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The real program's own sound, through SDL's "disk" audio driver: the title tune it plays at start, measured.
 
-    program_sound_check.py --program BUILD/program/worm --check BUILD/tests/audio/tone_capture_check
+    program_sound_check.py --program BUILD/desktop/worm --check BUILD/tests/audio/tone_capture_check
                            --divisors 1075,1280,... --sounding-ticks 49 --silent-ticks 6 [--closing]
                            [--artifacts DIR]
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""The real programs (worm, kevrin, worm2, kevrin2) in a real X server, with real key events.
+"""The real programs (each of the build's table, BUILD/worm_programs.json) in a real X server, with real key events.
 
-    program_tests.py --program BUILD/program/worm --wormsim BUILD/tools/wormsim/wormsim
+    program_tests.py --program BUILD/desktop/worm --wormsim BUILD/tools/wormsim/wormsim
                      --golden tests/golden/title_dutch.png --variant first --edition dutch
                      [--break-reference worm] [--artifacts DIR] [unittest names...]
 
