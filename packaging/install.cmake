@@ -67,6 +67,11 @@ worm_programs(worm_listed_programs LISTED)
 foreach(entry IN LISTS worm_listed_programs)
   if(TARGET ${entry})
     string(TOUPPER ${entry} upper)
+    if(NOT EXISTS ${CMAKE_CURRENT_LIST_DIR}/desktop/${entry}.desktop.in OR NOT DEFINED WORM_APP_NAME_${upper})
+      message(FATAL_ERROR "${entry} is listed (cmake/worm_programs.cmake), so it needs its desktop entry, "
+                          "packaging/desktop/${entry}.desktop.in, and its name, WORM_APP_NAME_${upper} in "
+                          "packaging/identity.cmake")
+    endif()
     set(WORM_ENTRY_NAME "${WORM_APP_NAME_${upper}}")
     set(WORM_ENTRY_CATEGORIES "${WORM_APP_CATEGORIES};")
     set(WORM_ENTRY_KEYWORDS "${WORM_APP_KEYWORDS};")
