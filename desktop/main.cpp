@@ -1,5 +1,6 @@
-// The real program: the worm program on the console over the SDL backend. The name, the edition and the variant
-// come from the build (desktop/CMakeLists.txt), which links only this edition's texts.
+// The real program: the worm program on the console over the SDL backend. The name, the edition (its texts and the
+// language of the backend's messages) and the variant come from the build (desktop/CMakeLists.txt, from the table
+// of programs), which links only this edition's texts.
 #include <iostream>
 #include <span>
 #include <string_view>
@@ -20,6 +21,9 @@
 #endif
 #if !defined(WORM_EDITION_TEXTS) || !defined(WORM_CONSOLE_VARIANT)
 #error "WORM_EDITION_TEXTS and WORM_CONSOLE_VARIANT must name the edition (dutchTexts, englishTexts) and variant"
+#endif
+#ifndef WORM_MESSAGE_LANGUAGE
+#error "WORM_MESSAGE_LANGUAGE must name the edition's language for the backend's messages (Dutch, English)"
 #endif
 #ifndef WORM_VERSION
 #error "WORM_VERSION must give the project's version"
@@ -59,8 +63,9 @@ int main(int argc, char** argv) {
     const Answer what = commandLineAnswer(arguments.empty() ? arguments : arguments.subspan(1));
     if (what != Answer::Run) return answer(what);
 
-    return platform::sdl::runProgram(WORM_PROGRAM_NAME, [](platform::Platform& platform) {
-        console::Console console(platform, console::WORM_CONSOLE_VARIANT(), WORM_MODULE_NAME);
-        return console::runToExitStatus([&] { program::runWormProgram(console, program::WORM_EDITION_TEXTS()); });
-    });
+    return platform::sdl::runProgram(
+        WORM_PROGRAM_NAME, platform::sdl::MessageLanguage::WORM_MESSAGE_LANGUAGE, [](platform::Platform& platform) {
+            console::Console console(platform, console::WORM_CONSOLE_VARIANT(), WORM_MODULE_NAME);
+            return console::runToExitStatus([&] { program::runWormProgram(console, program::WORM_EDITION_TEXTS()); });
+        });
 }

@@ -9,17 +9,41 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "the worm authors")
 set(CPACK_PACKAGE_CONTACT "${WORM_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "retro screen toy: a worm of rings crawls over a 16-colour screen")
-# The long description, in lines that fit the package tools' 80 columns.
+# worm_wrap_lines(OUT TEXT): TEXT's words in lines of at most 79 characters, as a list of the lines.
+function(worm_wrap_lines out text)
+  string(REPLACE " " ";" words "${text}")
+  set(lines "")
+  set(line "")
+  foreach(word IN LISTS words)
+    string(LENGTH "${line} ${word}" length)
+    if(line STREQUAL "")
+      set(line "${word}")
+    elseif(length GREATER 79)
+      list(APPEND lines "${line}")
+      set(line "${word}")
+    else()
+      set(line "${line} ${word}")
+    endif()
+  endforeach()
+  list(APPEND lines "${line}")
+  set(${out} "${lines}" PARENT_SCOPE)
+endfunction()
+
+# The long description, in lines that fit the package tools' 80 columns; the editions' programs from the table
+# (cmake/worm_programs.cmake).
+worm_programs(worm_dutch_programs EDITION dutch)
+worm_programs(worm_english_programs EDITION english)
+list(JOIN worm_dutch_programs ", " worm_dutch_programs)
+list(JOIN worm_english_programs ", " worm_english_programs)
+worm_wrap_lines(worm_package_holds
+  "The package holds the Dutch edition (${worm_dutch_programs}) and the English one (${worm_english_programs}), each in two variants, wormsim, which runs them on a virtual machine and records their screens, traces and sound, and wormsaver, the worm as a silent screensaver for X11 desktops.")
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "A worm made of circle rings crawls at random over a 640x480, 16-colour screen."
   "Single keys change its rings, their size and spacing, its speed, its head, how"
   "sharply it turns and its colours; a title screen with a table of the keys and a"
   "square-wave tune comes first."
   "."
-  "The package holds the Dutch edition (worm, worm2) and the English one (kevrin,"
-  "kevrin2), each in two variants, wormsim, which runs them on a virtual"
-  "machine and records their screens, traces and sound, and wormsaver, the worm"
-  "as a silent screensaver for X11 desktops.")
+  ${worm_package_holds})
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${WORM_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -1,7 +1,7 @@
-# Installation as a Debian system lays out games: the four programs and the recorder wormsim, which runs any of
-# them, in games/ (a package in the games section keeps its commands there, not in bin/), the screensaver
+# Installation as a Debian system lays out games: the programs of the table (cmake/worm_programs.cmake) and the
+# recorder wormsim, which runs any of them, in games/ (a package in the games section keeps its commands there, not in bin/), the screensaver
 # wormsaver and its option file where the screensaver daemon finds them, the manual pages, the
-# desktop entries of worm and kevrin with their icon, the copyright and the changelog. cpack.cmake builds the Debian
+# desktop entries of the listed programs with their icon, the copyright and the changelog. cpack.cmake builds the Debian
 # package from the same rules. Included at the end of the top-level CMakeLists.txt, after every target exists.
 include(GNUInstallDirs)
 
@@ -14,7 +14,7 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 set(WORM_PROGRAMS "")
-foreach(program IN ITEMS worm kevrin worm2 kevrin2)
+foreach(program IN LISTS WORM_PROGRAM_NAMES)
   if(TARGET ${program})  # built only with the SDL backend
     list(APPEND WORM_PROGRAMS ${program})
   endif()
@@ -32,7 +32,7 @@ if(TARGET wormsaver)
   install(FILES ${PROJECT_BINARY_DIR}/packaging/wormsaver.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
 endif()
 
-# The manual pages, compressed as Debian keeps them: worm(6) for all four programs (the other three names are
+# The manual pages, compressed as Debian keeps them: worm(6) for every program (the other programs' names are
 # symbolic links to it) and wormsim(1).
 find_program(WORM_GZIP gzip REQUIRED)
 set(worm_man_dir ${CMAKE_CURRENT_BINARY_DIR}/packaging/man)
@@ -51,7 +51,9 @@ add_custom_target(worm_manual_pages ALL DEPENDS ${worm_man_pages})
 install(FILES ${worm_man_dir}/wormsim.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 if(WORM_PROGRAMS)
   install(FILES ${worm_man_dir}/worm.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-  foreach(name IN ITEMS kevrin worm2 kevrin2)
+  set(worm_man_links ${WORM_PROGRAMS})
+  list(REMOVE_ITEM worm_man_links worm)
+  foreach(name IN LISTS worm_man_links)
     file(CREATE_LINK worm.6.gz ${worm_man_dir}/${name}.6.gz SYMBOLIC)
     install(FILES ${worm_man_dir}/${name}.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
   endforeach()
@@ -61,9 +63,15 @@ endif()
 # the prefix is known (cmake --install --prefix, or the package's /usr): the names, summaries and keywords of
 # identity.cmake go in now, the path then. Each install writes its own copy (its prefix's), then installs it with
 # the install's modes.
-foreach(entry IN ITEMS worm kevrin)
+worm_programs(worm_listed_programs LISTED)
+foreach(entry IN LISTS worm_listed_programs)
   if(TARGET ${entry})
     string(TOUPPER ${entry} upper)
+    if(NOT EXISTS ${CMAKE_CURRENT_LIST_DIR}/desktop/${entry}.desktop.in OR NOT DEFINED WORM_APP_NAME_${upper})
+      message(FATAL_ERROR "${entry} is listed (cmake/worm_programs.cmake), so it needs its desktop entry, "
+                          "packaging/desktop/${entry}.desktop.in, and its name, WORM_APP_NAME_${upper} in "
+                          "packaging/identity.cmake")
+    endif()
     set(WORM_ENTRY_NAME "${WORM_APP_NAME_${upper}}")
     set(WORM_ENTRY_CATEGORIES "${WORM_APP_CATEGORIES};")
     set(WORM_ENTRY_KEYWORDS "${WORM_APP_KEYWORDS};")
@@ -101,7 +109,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/debian/changelog.cmake)
 
 # The software-centre listing of each desktop program, with the changelog's releases.
 include(${CMAKE_CURRENT_LIST_DIR}/metainfo/metainfo.cmake)
-foreach(entry IN ITEMS worm kevrin)
+foreach(entry IN LISTS worm_listed_programs)
   if(TARGET ${entry})
     worm_write_metainfo(metainfo ${CMAKE_CURRENT_BINARY_DIR}/packaging/metainfo ${entry})
     install(FILES ${metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

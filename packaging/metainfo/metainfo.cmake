@@ -86,7 +86,8 @@ function(worm_changelog_releases out changelog)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-# The metainfo of one desktop program (worm or kevrin) into FOLDER; gives the file's path in OUT.
+# The metainfo of one listed program of the table (cmake/worm_programs.cmake) into FOLDER; gives the file's path in
+# OUT.
 function(worm_write_metainfo out folder program)
   string(TOUPPER "${program}" upper)
   set(WORM_COMPONENT_ID "${WORM_APP_ID_PREFIX}.${program}")
@@ -95,29 +96,32 @@ function(worm_write_metainfo out folder program)
   worm_xml_escape(WORM_COMPONENT_SUMMARY "${WORM_APP_SUMMARY}")
   worm_xml_escape(WORM_COMPONENT_SUMMARY_NL "${WORM_APP_SUMMARY_NL}")
   # The edition's language and its second-variant program.
-  if(program STREQUAL "worm")
-    set(language Dutch)
+  set(edition ${WORM_PROGRAM_${program}_EDITION})
+  set(language ${WORM_EDITION_LANGUAGE_${edition}})
+  worm_programs(second_variant EDITION ${edition} VARIANT second)
+  worm_join_names(second_variant " and " ${second_variant})
+  if(edition STREQUAL "dutch")
     set(language_nl "de Nederlandse uitgave")
     set(in_language_nl "in het Nederlands")
   else()
-    set(language English)
     set(language_nl "de Engelse uitgave")
     set(in_language_nl "in het Engels")
   endif()
   string(CONCAT WORM_COMPONENT_EDITION
          "${WORM_COMPONENT_NAME} is the ${language} edition: its title screen, key table and messages are in "
-         "${language}. ${program}2 runs the same program on the second variant of the console, with other pitches "
+         "${language}. ${second_variant} runs the same program on the second variant of the console, with other pitches "
          "for its tunes and a clock in the PC's ticks.")
   string(CONCAT WORM_COMPONENT_EDITION_NL
          "${WORM_COMPONENT_NAME} is ${language_nl}: titelscherm, toetsentabel en meldingen zijn ${in_language_nl}. "
-         "${program}2 laat hetzelfde programma lopen op de tweede variant van de console, met andere toonhoogten "
+         "${second_variant} laat hetzelfde programma lopen op de tweede variant van de console, met andere toonhoogten "
          "voor de melodieën en een klok in de tikken van de pc.")
   worm_xml_elements(WORM_COMPONENT_CATEGORIES category "" ${WORM_APP_CATEGORIES})
   worm_xml_elements(keywords keyword "" ${WORM_APP_KEYWORDS})
   worm_xml_elements(keywords_nl keyword " xml:lang=\"nl\"" ${WORM_APP_KEYWORDS_NL})
   set(WORM_COMPONENT_KEYWORDS "${keywords}\n${keywords_nl}")
   # The edition's two programs, and the recorder that runs either.
-  worm_xml_elements(WORM_COMPONENT_PROVIDES binary "" ${program} ${program}2 wormsim)
+  worm_programs(edition_programs EDITION ${edition})
+  worm_xml_elements(WORM_COMPONENT_PROVIDES binary "" ${edition_programs} wormsim)
   worm_changelog_releases(WORM_COMPONENT_RELEASES "${WORM_CHANGELOG_FILE}")
   set(path "${folder}/${WORM_COMPONENT_ID}.metainfo.xml")
   configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/metainfo.xml.in "${path}" @ONLY NO_SOURCE_PERMISSIONS)

@@ -54,10 +54,6 @@ constexpr BackendTexts kDutch{
 
 }  // namespace
 
-MessageLanguage messageLanguageOf(std::string_view programName) {
-    return programName == "worm" || programName == "worm2" ? MessageLanguage::Dutch : MessageLanguage::English;
-}
-
 const BackendTexts& backendTexts(MessageLanguage language) {
     return language == MessageLanguage::Dutch ? kDutch : kEnglish;
 }

@@ -8,11 +8,8 @@
 
 namespace platform::sdl {
 
+// The language of the program's edition; the program's build says which (desktop/CMakeLists.txt).
 enum class MessageLanguage { English, Dutch };
-
-// The program's name tells its edition: worm and worm2 are Dutch; every other name (kevrin, kevrin2, the test
-// programs) is English.
-[[nodiscard]] MessageLanguage messageLanguageOf(std::string_view programName);
 
 // Each "%s" is a place for a value, filled in order by fillIn(); the comments name the values.
 struct BackendTexts {

@@ -79,8 +79,8 @@ int runWithWindow(const BackendTexts& texts, std::string_view windowTitle,
 
 }  // namespace
 
-int runProgram(std::string_view windowTitle, const std::function<int(Platform&)>& program) {
-    const BackendTexts& texts = backendTexts(messageLanguageOf(windowTitle));
+int runProgram(std::string_view windowTitle, MessageLanguage language, const std::function<int(Platform&)>& program) {
+    const BackendTexts& texts = backendTexts(language);
     const StopSignals signals;
     // Before the first connection to the display: it can go away at any moment from now on.
     endQuietlyWhenTheDisplayGoesAway(fillIn(texts.displayWentAway, {windowTitle}));

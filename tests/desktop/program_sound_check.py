@@ -1,7 +1,7 @@
 """The real program's own sound, through SDL's "disk" audio driver: the title tune it plays at start, measured.
 
     python3 -B -m tests.desktop.program_sound_check
-        --program BUILD/program/worm --check BUILD/tests/platform/sdl/tone_capture_check
+        --program BUILD/desktop/worm --check BUILD/tests/platform/sdl/tone_capture_check
         --divisors 1075,1280,... --sounding-ticks 49 --silent-ticks 6 [--closing]
         [--artifacts DIR]
 

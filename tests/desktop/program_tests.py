@@ -1,6 +1,6 @@
-"""The real programs (worm, kevrin, worm2, kevrin2) in a real X server, with real key events.
+"""The real programs (each of the build's table, BUILD/worm_programs.json) in a real X server, with real key events.
 
-    python3 -B -m tests.desktop.program_tests --program BUILD/program/worm --wormsim BUILD/tools/wormsim/wormsim
+    python3 -B -m tests.desktop.program_tests --program BUILD/desktop/worm --wormsim BUILD/tools/wormsim/wormsim
         --golden tests/golden/title_dutch.png --variant first --edition dutch
         [--break-reference worm] [--artifacts DIR] [unittest names...]
 

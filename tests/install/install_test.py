@@ -11,11 +11,13 @@ validates the software-centre metainfo. PackageTests builds the Debian package w
 and checks its fields, its files and their modes, lintian's verdict, the binaries' hardening and the unpacked
 wormsim; TarballTreePackageTests does the same with a package built from a copy of the source tree as a release
 tarball unpacks it (every file 0664, every program 0775) under the umask 002. BesideBsdgamesTests installs the package into a throwaway Debian system (debootstrap, as root) that has
-bsdgames, whose worm shares our paths, and removes it again.
+bsdgames, whose worm shares our paths, and removes it again. The programs are those of the build's table,
+BUILD/worm_programs.json (cmake/worm_programs.cmake).
 """
 
 import argparse
 import gzip
+import json
 import os
 import re
 import shutil
@@ -35,10 +37,10 @@ VERSION = None
 CMAKE = "cmake"
 CPACK = "cpack"
 
-DUTCH_PROGRAMS = ("worm", "worm2")
-ENGLISH_PROGRAMS = ("kevrin", "kevrin2")
-PROGRAMS = ("worm", "kevrin", "worm2", "kevrin2")
-DESKTOP_PROGRAMS = ("worm", "kevrin")
+# From the build's table of programs (main() reads it): every program, those of the Dutch edition, the listed ones.
+PROGRAMS = ()
+DUTCH_PROGRAMS = ()
+DESKTOP_PROGRAMS = ()
 # The software-centre ids: the reverse-DNS prefix of packaging/identity.cmake and the desktop program's name.
 APP_ID_PREFIX = "io.github.wormtoy"
 
@@ -189,7 +191,7 @@ class InstallTests(unittest.TestCase):
         # One page, the other three names link to it.
         page = self.path("share/man/man6/worm.6.gz")
         self.assertFalse(os.path.islink(page))
-        for name in ("kevrin", "worm2", "kevrin2"):
+        for name in [name for name in PROGRAMS if name != "worm"]:
             link = self.path(f"share/man/man6/{name}.6.gz")
             self.assertTrue(os.path.islink(link), link)
             self.assertEqual(os.readlink(link), "worm.6.gz")
@@ -316,7 +318,7 @@ class InstallTests(unittest.TestCase):
         for option in sorted(options):
             self.assertRegex(wormsim_page, r"\n {7}" + re.escape(option) + r"\b", f"{option} is not described")
         worm_page = render_manual_page(self, self.path("share/man/man6/worm.6.gz"))
-        self.assertIn("NAME worm, kevrin, worm2, kevrin2 - ", " ".join(worm_page.split()))
+        self.assertIn(f"NAME {', '.join(PROGRAMS)} - ", " ".join(worm_page.split()))
         for option in ("--help", "--version"):
             self.assertRegex(worm_page, r"\n {7}" + re.escape(option) + r"\b")
         # Where bsdgames' worm and its page are while ours is installed, as the README says.
@@ -734,8 +736,22 @@ class BesideBsdgamesTests(unittest.TestCase):
             self.assertIsNone(self.md5(aside))
 
 
+def read_programs(build):
+    """The build's table of programs: (every name, the Dutch edition's, the listed ones), in the table's order."""
+    path = os.path.join(build, "worm_programs.json")
+    try:
+        with open(path, encoding="utf-8") as stream:
+            rows = json.load(stream)["programs"]
+        return (tuple(row["name"] for row in rows), tuple(row["name"] for row in rows if row["edition"] == "dutch"),
+                tuple(row["name"] for row in rows if row["listed"]))
+    except FileNotFoundError:
+        raise SystemExit(f"install_test.py: no table of programs at {path}: configure the build first") from None
+    except (OSError, ValueError, KeyError, TypeError) as error:
+        raise SystemExit(f"install_test.py: {path} is not a table of programs ({error!r})") from None
+
+
 def main(argv):
-    global BUILD, SOURCE, VERSION, CMAKE, CPACK
+    global BUILD, SOURCE, VERSION, CMAKE, CPACK, PROGRAMS, DUTCH_PROGRAMS, DESKTOP_PROGRAMS
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", required=True)
     parser.add_argument("--source", required=True)
@@ -745,6 +761,7 @@ def main(argv):
     options, rest = parser.parse_known_args(argv)
     BUILD, SOURCE, VERSION = os.path.abspath(options.build), os.path.abspath(options.source), options.version
     CMAKE, CPACK = options.cmake, options.cpack
+    PROGRAMS, DUTCH_PROGRAMS, DESKTOP_PROGRAMS = read_programs(BUILD)
     program = unittest.main(argv=[sys.argv[0], "-v", *rest], exit=False)
     return 0 if program.result.wasSuccessful() else 1
 

@@ -2,7 +2,7 @@
 options that --help lists, each slider's range and default are the option's, each end of a range is taken and one
 past it refused, and its name and description are the project's.
 
-    python3 -B -m tests.saver.option_file_test --saver BUILD/program/wormsaver --xml BUILD/packaging/wormsaver.xml
+    python3 -B -m tests.saver.option_file_test --saver BUILD/saver/wormsaver --xml BUILD/packaging/wormsaver.xml
         --identity packaging/identity.cmake
 """
 

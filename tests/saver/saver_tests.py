@@ -1,7 +1,7 @@
 """wormsaver in a real X server: the window it is given (made here, as a screensaver daemon makes it), the root
 window and a window of its own; the picture's scale in each, the ways it ends, its repeatable demo and its silence.
 
-    python3 -B -m tests.saver.saver_tests --saver BUILD/program/wormsaver [--artifacts DIR] [unittest names...]
+    python3 -B -m tests.saver.saver_tests --saver BUILD/saver/wormsaver [--artifacts DIR] [unittest names...]
 
 Exit status 77 when Xvfb is missing; the no-display tests need no X server.
 """

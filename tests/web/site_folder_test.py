@@ -5,6 +5,7 @@ Emscripten: the refusal comes before the build, and the site is put together her
     python3 -B -m tests.web.site_folder_test
 """
 
+import json
 import os
 import shutil
 import subprocess
@@ -14,7 +15,8 @@ import unittest
 
 SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 MAKE_SITE = os.path.join(SOURCE, "web", "make-site")
-PROGRAMS = ["worm", "kevrin", "worm2", "kevrin2"]
+PROGRAMS = [("worm", "dutch", "first"), ("kevrin", "english", "first"), ("worm2", "dutch", "second"),
+            ("kevrin2", "english", "second")]
 
 
 def snapshot(folder):
@@ -35,7 +37,7 @@ class SiteFolder(unittest.TestCase):
         # Stand-ins for the built programs and the icons, and the identity the build writes.
         self.programs = os.path.join(self.work, "programs")
         os.makedirs(self.programs)
-        for name in PROGRAMS:
+        for name, _, _ in PROGRAMS:
             for suffix in (".js", ".wasm"):
                 with open(os.path.join(self.programs, name + suffix), "w") as stream:
                     stream.write(f"{name}{suffix}\n")
@@ -47,11 +49,17 @@ class SiteFolder(unittest.TestCase):
         self.identity = os.path.join(self.work, "identity.txt")
         with open(self.identity, "w") as stream:
             stream.write("name=Worm\nsummary=A worm\nsummary_nl=Een worm\n")
+        # The table of programs as the build writes it (BUILD/worm_programs.json).
+        self.table = os.path.join(self.work, "worm_programs.json")
+        with open(self.table, "w") as stream:
+            json.dump({"programs": [{"name": name, "module": name.upper(), "edition": edition, "variant": variant,
+                                     "listed": variant == "first"} for name, edition, variant in PROGRAMS]}, stream)
 
     def make_site(self, site):
         return subprocess.run([sys.executable, MAKE_SITE, "--programs", self.programs, "--site", site,
                                "--icons", self.icons, "--glyphs", os.path.join(SOURCE, "console", "glyphs_8x16.inc"),
-                               "--identity", self.identity], capture_output=True, text=True)
+                               "--identity", self.identity, "--program-table", self.table],
+                              capture_output=True, text=True)
 
     def build_web(self, site, cwd, script=os.path.join(SOURCE, "scripts", "build-web")):
         return subprocess.run([script, site], capture_output=True, text=True, cwd=cwd)
@@ -114,8 +122,34 @@ class SiteFolder(unittest.TestCase):
                 completed = self.make_site(folder)
                 self.assertEqual(completed.returncode, 0, completed.stderr)
                 for name in ["index.html", "manifest.webmanifest", "service_worker.js", "favicon.ico"] + \
-                        [name + suffix for name in PROGRAMS for suffix in (".html", ".js", ".wasm")]:
+                        [name + suffix for name, _, _ in PROGRAMS for suffix in (".html", ".js", ".wasm")]:
                     self.assertTrue(os.path.isfile(os.path.join(folder, name)), name)
+                with open(os.path.join(folder, "index.html"), encoding="utf-8") as stream:
+                    index = stream.read()
+                for about in ("Nederlands, eerste variant", "English, first variant", "Nederlands, tweede variant",
+                              "English, second variant"):
+                    self.assertIn(about, index)
+
+    def test_a_missing_or_broken_table_of_programs_is_refused_and_writes_nothing(self):
+        # (what stands at the table's path, what the one line says)
+        cases = [("nothing", None, "no table of programs"),
+                 ("not JSON", "programs: worm\n", "not a table of programs"),
+                 ("an unknown edition", json.dumps({"programs": [{"name": "worm", "edition": "frisian",
+                                                                  "variant": "first"}]}), "not a table of programs"),
+                 ("no programs", json.dumps({"programs": []}), "names no program")]
+        for label, text, reason in cases:
+            with self.subTest(table=label):
+                if os.path.exists(self.table):
+                    os.remove(self.table)
+                if text is not None:
+                    with open(self.table, "w") as stream:
+                        stream.write(text)
+                site = os.path.join(self.work, "site-" + label.replace(" ", "-"))
+                completed = self.make_site(site)
+                self.assertEqual(completed.returncode, 1, completed.stderr)
+                self.assertEqual(len(completed.stderr.strip().splitlines()), 1, completed.stderr)
+                self.assertIn(reason, completed.stderr)
+                self.assertFalse(os.path.exists(site), "a site was written without its table")
 
     def test_a_site_it_made_is_rebuilt_keeping_the_users_own_files(self):
         site = os.path.join(self.work, "site")

@@ -1,7 +1,8 @@
 """How fast the recorder runs against real time, through wormsim itself.
 
 Runs `wormsim --program P --keys K --until U --png F --tones F [--trace F]` with its outputs in a temporary folder,
-for the four programs, with and without --trace, at the default drawing and at the heaviest (50 rings of radius
+for every program of the build's table (BUILD/worm_programs.json, found from --wormsim BUILD/tools/wormsim/wormsim,
+or --program-table FILE), with and without --trace, at the default drawing and at the heaviest (50 rings of radius
 20 and a 200 % head), and gives virtual seconds per real second (U / wall-clock time, the median of --repeat runs)
 and the largest resident memory of a run. With --before the same runs of another recorder stand beside each
 figure. --linearity instead runs every program without options at two lengths (60 s and 24 virtual hours by
@@ -33,7 +34,18 @@ import tempfile
 import threading
 import time
 
-PROGRAMS = ["worm", "kevrin", "worm2", "kevrin2"]
+
+
+def table_programs(path):
+    """The names of the programs in the build's table, in its order."""
+    try:
+        with open(path, encoding="utf-8") as stream:
+            return [row["name"] for row in json.load(stream)["programs"]]
+    except FileNotFoundError:
+        raise SystemExit(f"recorder_speed.py: no table of programs at {path}: give the build's "
+                         "worm_programs.json with --program-table") from None
+    except (OSError, ValueError, KeyError, TypeError) as error:
+        raise SystemExit(f"recorder_speed.py: {path} is not a table of programs ({error!r})") from None
 
 
 def default_keys():
@@ -209,20 +221,23 @@ def main():
     parser.add_argument("--until", type=int, default=3600)
     parser.add_argument("--repeat", type=int, default=3)
     parser.add_argument("--before-repeat", type=int, default=1)
-    parser.add_argument("--programs", default=",".join(PROGRAMS))
+    parser.add_argument("--programs", help="a comma-separated list of the table's programs (default: all)")
+    parser.add_argument("--program-table", type=pathlib.Path,
+                        help="the build's worm_programs.json (default: the one of --wormsim's build)")
     parser.add_argument("--linearity", action="store_true")
     parser.add_argument("--clips", action="store_true", help="without a clip, with --gif and with --video")
     parser.add_argument("--clip-kinds", default="none,gif,video", help="which of those --clips runs")
     parser.add_argument("--lengths", default="60,86400")
     parser.add_argument("--json", type=pathlib.Path)
     args = parser.parse_args()
-    args.programs = args.programs.split(",")
+    table = table_programs(args.program_table or args.wormsim.resolve().parents[2] / "worm_programs.json")
+    args.programs = args.programs.split(",") if args.programs else table
     args.lengths = [int(x) for x in args.lengths.split(",")]
     args.clip_kinds = args.clip_kinds.split(",")
     if any(k not in ("none", "gif", "video") for k in args.clip_kinds):
         parser.error("--clip-kinds takes none, gif and video")
-    if any(p not in PROGRAMS for p in args.programs):
-        parser.error(f"--programs takes names of {', '.join(PROGRAMS)}")
+    if any(p not in table for p in args.programs):
+        parser.error(f"--programs takes names of {', '.join(table)}")
     args.wormsim = args.wormsim.resolve()
     if args.before:
         args.before = args.before.resolve()

@@ -1,7 +1,7 @@
 """Measures wormsaver's share of a processor core in a private X server (Xvfb), in a full-screen window made as a
 screensaver daemon makes one (XSCREENSAVER_WINDOW), at each speed asked for.
 
-    python3 -B -m tools.measure.saver_measure --saver BUILD/program/wormsaver [--speed 60 --speed 240] [--seconds 30]
+    python3 -B -m tools.measure.saver_measure --saver BUILD/saver/wormsaver [--speed 60 --speed 240] [--seconds 30]
         [--screen 1280x1024] [--json FILE]
 
 For each speed the saver runs with a fixed seed and without its demo (--change 0, so that the speed stays the one

@@ -250,7 +250,8 @@ def sizes(options):
                 data = stream.read()
             files[name] = (len(data), len(gzip.compress(data, 9)))
     # The program's own files and the shared scripts and style; not the other programs', nor the tests' capture.
-    programs = ("worm", "kevrin", "worm2", "kevrin2")
+    # Each program of the site has its NAME.wasm.
+    programs = {name[:-len(".wasm")] for name in files if name.endswith(".wasm")}
     page_files = [name for name in files if name.startswith(options.program + ".")
                   or name.endswith((".css", ".js")) and name[:-3] not in programs
                   and name != "worm_audio_capture.js"]
@@ -269,7 +270,7 @@ def main(argv):
     parser.add_argument("--wormsim", default="build/dev/tools/wormsim/wormsim",
                         help="the recorder, for the status messages the keys bring")
     parser.add_argument("--recording", action="store_true", help="measure while the Record button records")
-    parser.add_argument("--desktop", help="the desktop program (BUILD/program/worm) to measure beside the page")
+    parser.add_argument("--desktop", help="the desktop program (BUILD/desktop/worm) to measure beside the page")
     parser.add_argument("--sound-keys", type=int, default=20, help="Esc presses for the key-to-sound times")
     parser.add_argument("--memory-minutes", type=float, default=2, help="how long to watch the memory")
     parser.add_argument("--json")

@@ -1,6 +1,6 @@
 """Measures a real program in its real window, in a private X server (Xvfb), through the backend's measuring log.
 
-    python3 -B -m tools.measure.window_measure --program BUILD/program/worm [--keys 250] [--key-gap-ms 250]
+    python3 -B -m tools.measure.window_measure --program BUILD/desktop/worm [--keys 250] [--key-gap-ms 250]
         [--cpu-seconds 10] [--render-driver software] [--no-log]
         [--frame-cost-ms MS] [--artifacts DIR] [--json FILE]
 
@@ -319,7 +319,7 @@ def print_report(report):
 
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--program", required=True, help="the real program (BUILD/program/worm, kevrin, ...)")
+    parser.add_argument("--program", required=True, help="the real program (BUILD/desktop/worm, kevrin, ...)")
     parser.add_argument("--title", help="the window's title (the program's file name)")
     parser.add_argument("--keys", type=int, default=250, help="key presses for the key-to-frame times (250)")
     parser.add_argument("--key-gap-ms", type=int, default=250, help="milliseconds between key presses (250)")

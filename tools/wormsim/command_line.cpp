@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "generated/worm_programs.h"
 #include "platform/tone_synth.h"
 #include "platform/wav_writer.h"
 #include "tools/wormsim/gif_recording.h"
@@ -25,11 +26,13 @@ constexpr std::string_view kSynopsis =
     "usage: wormsim --program NAME [OPTION]...\n"
     "       wormsim --help | --version\n";
 
+// The program names come from the build's table (generated/worm_programs.h); left as laid out, each option a line.
+// clang-format off
 constexpr std::string_view kOptions =
     "Runs a worm program on the virtual machine until it ends or until --until seconds of virtual time have\n"
     "passed, and writes what it showed and did. An option takes its value as the next argument or after an\n"
     "equals sign, as in --until=8.\n"
-    "  --program NAME         the program to run: worm, kevrin, worm2 or kevrin2 (required)\n"
+    "  --program NAME         the program to run: " WORM_PROGRAM_NAMES_TEXT " (required)\n"
     "  --start HH:MM:SS.hh    the time of day at the start of the run (default 12:00:00.00)\n"
     "  --keys FILE            the key script: one \"SECONDS KEY\" a line\n"
     "  --until SECONDS        the end of the run in virtual time (default 60)\n"
@@ -42,10 +45,12 @@ constexpr std::string_view kOptions =
     "  --video FILE           the run as a video with its sound: FILE.mp4, FILE.webm or FILE.mkv\n"
     "  --frame-rate N         the clips' frames a second: --gif 1 to 50 (default 25), --video 1 to 120 (default 60)\n"
     "  --scale K              every picture and clip K times as large, 1 to 4 (default 1; 2 for --video)\n"
-    "  --read-cost UNITS      the virtual time one clock reading costs (default 30; 12 for worm2 and kevrin2)\n"
+    "  --read-cost UNITS      the virtual time one clock reading costs (default 30; 12 for "
+        WORM_SECOND_VARIANT_NAMES_TEXT ")\n"
     "  --count-cost UNITS     the virtual time one empty count of the delay costs (default 1)\n"
     "  --help                 print this text and exit\n"
     "  --version              print the version and exit\n";
+// clang-format on
 
 struct UsageError {
     std::string reason;
@@ -226,7 +231,7 @@ std::optional<int> readCommandLine(int argc, const char* const* argv, Options& o
     try {
         options = parseOptions(argc, argv);
         if (!options.help && !options.version && findProgramBuild(options.program) == nullptr)
-            throw UsageError{"--program takes worm, kevrin, worm2 or kevrin2, not " + options.program};
+            throw UsageError{"--program takes " WORM_PROGRAM_NAMES_TEXT ", not " + options.program};
         if (!options.help && !options.version) {
             checkPathsDiffer(options);
             checkWavFits(options);

@@ -1,6 +1,10 @@
 #include "tools/wormsim/recorded_programs.h"
 
 #include <array>
+#include <cstddef>
+#include <utility>
+
+#include "generated/worm_programs.h"
 
 namespace recorder {
 
@@ -11,16 +15,30 @@ constexpr std::uint64_t kFirstVariantReadCostUnits = 30;
 constexpr std::uint64_t kSecondVariantReadCostUnits = 12;
 constexpr std::uint64_t kCountCostUnits = 1;
 
-const std::array<ProgramBuild, 4>& programBuilds() {
-    static const std::array<ProgramBuild, 4> builds{{
-        {"worm", "WORM", program::dutchTexts(), console::firstVariant(), kFirstVariantReadCostUnits, kCountCostUnits},
-        {"kevrin", "KEVRIN", program::englishTexts(), console::firstVariant(), kFirstVariantReadCostUnits,
-         kCountCostUnits},
-        {"worm2", "WORM2", program::dutchTexts(), console::secondVariant(), kSecondVariantReadCostUnits,
-         kCountCostUnits},
-        {"kevrin2", "KEVRIN2", program::englishTexts(), console::secondVariant(), kSecondVariantReadCostUnits,
-         kCountCostUnits},
-    }};
+const program::EditionTexts& editionTexts(program_table::Edition edition) {
+    switch (edition) {
+    case program_table::Edition::Dutch: return program::dutchTexts();
+    case program_table::Edition::English: return program::englishTexts();
+    }
+    return program::englishTexts();
+}
+
+ProgramBuild buildOf(const program_table::ProgramFacts& facts) {
+    const bool first = facts.variant == program_table::VariantNumber::First;
+    return {facts.name,
+            facts.moduleName,
+            editionTexts(facts.edition),
+            first ? console::firstVariant() : console::secondVariant(),
+            first ? kFirstVariantReadCostUnits : kSecondVariantReadCostUnits,
+            kCountCostUnits};
+}
+
+// Every program of the build's table, in its order.
+const std::array<ProgramBuild, program_table::kPrograms.size()>& programBuilds() {
+    static const auto builds = []<std::size_t... index>(std::index_sequence<index...>) {
+        return std::array<ProgramBuild, sizeof...(index)>{buildOf(program_table::kPrograms[index])...};
+    }
+    (std::make_index_sequence<program_table::kPrograms.size()>());
     return builds;
 }
 

@@ -1,4 +1,5 @@
-// The four programs the recorder runs, each as its build makes it: its module name, edition and console variant.
+// The programs the recorder runs, each as its build makes it: its module name, edition and console variant. They are
+// the programs of the build's table (cmake/worm_programs.cmake).
 #pragma once
 
 #include <cstdint>

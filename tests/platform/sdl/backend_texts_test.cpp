@@ -1,5 +1,6 @@
-// The backend's messages in both languages: the edition each program name gets, and two tables that fit the same
-// calls (a place lost in one language would drop the reason from its message).
+// The backend's messages in both languages: two tables that fit the same calls (a place lost in one language would
+// drop the reason from its message). Which language a program gets is its build's (tests/desktop/program_tests.py
+// reads each program's messages).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,15 +16,6 @@ std::size_t placesIn(std::string_view pattern) {
     std::size_t places = 0;
     for (std::size_t at = pattern.find("%s"); at != std::string_view::npos; at = pattern.find("%s", at + 2)) ++places;
     return places;
-}
-
-TEST(BackendTexts, TheProgramsNameTellsTheLanguage) {
-    const std::vector<std::pair<std::string_view, MessageLanguage>> cases = {
-        {"worm", MessageLanguage::Dutch},           {"worm2", MessageLanguage::Dutch},
-        {"kevrin", MessageLanguage::English},       {"kevrin2", MessageLanguage::English},
-        {"window_probe", MessageLanguage::English}, {"worms", MessageLanguage::English},
-    };
-    for (const auto& [name, language] : cases) EXPECT_EQ(messageLanguageOf(name), language) << name;
 }
 
 TEST(BackendTexts, BothLanguagesHaveEveryTextWithTheSamePlaces) {

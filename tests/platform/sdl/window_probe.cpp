@@ -102,6 +102,6 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    return platform::sdl::runProgram("window_probe",
+    return platform::sdl::runProgram("window_probe", platform::sdl::MessageLanguage::English,
                                      [&](platform::Platform& platform) { return runProbe(platform, options); });
 }
