@@ -74,7 +74,10 @@ private:
 
 class CountingSink final : public platform::MusicTickSink {
 public:
-    void musicTick() override { ticks_.fetch_add(1, std::memory_order_relaxed); }
+    platform::AfterTick musicTick() override {
+        ticks_.fetch_add(1, std::memory_order_relaxed);
+        return platform::AfterTick::GoOn;
+    }
     std::uint64_t ticks() const { return ticks_.load(std::memory_order_relaxed); }
 
 private:
@@ -379,10 +382,11 @@ TEST_P(TickControl, HeldTicksWaitAndStoppedTicksStayStopped) {
     struct StopAfter final : platform::MusicTickSink {
         SdlAudio* audio = nullptr;
         std::atomic<int> ticks{0};
-        void musicTick() override {
+        platform::AfterTick musicTick() override {
             if (ticks.fetch_add(1) + 1 == 10) {
                 audio->stopMusicTicks();
             }
+            return platform::AfterTick::GoOn;
         }
     } stopAfter;
     stopAfter.audio = &audio;
