@@ -201,15 +201,14 @@ void SdlAudio::startMusicTicks(MusicTickSink& sink) {
         // buffer, or at the sample of the tick whose turn the program is taking.
         synth_.startTicks(sink);
         timerOrigin_ = Clock::now();
-        endProgramTurn();
     }
     timerWake_.notify_all();
 }
 
 void SdlAudio::stopMusicTicks() {
+    // A program's turn goes on: what it does next (switching the speaker off) still lands on the turn's sample.
     const std::lock_guard guard(lock_);
     synth_.stopTicks();
-    endProgramTurn();
 }
 
 void SdlAudio::holdTicks() {

@@ -10,9 +10,9 @@
 // loudspeaker, so without a pause the program would never act between two of its ticks. After a tick that answers
 // AfterTick::ProgramMayAct the callback wakes the program (the waker it was given) and, with the lock let go,
 // renders nothing more until the program's thread has looked (taken the lock through holdTicks) and then let time
-// pass (letTimePass: it waits, sleeps or counts) or started or stopped the ticks: what the program does in
-// between comes before the next tick, as on the PC. It waits kProgramTurnLimit at most, so the device never runs
-// dry for a program that is busy elsewhere.
+// pass (letTimePass: it waits, sleeps or counts): what the program does in between (stop the music, switch the
+// speaker off, queue more) lands on that tick's sample, before the next tick, as on the PC. It waits
+// kProgramTurnLimit at most, so the device does not run dry for a program that is busy elsewhere or ends.
 //
 // Without a device (none can be opened, the driver is SDL's silent "dummy", or the device is lost while the
 // program runs) one line goes out through the diagnostic writer and a timer thread of our own takes over the
@@ -54,14 +54,16 @@ public:
     static constexpr std::uint16_t kBufferSamples = 512;
     // A device whose callback has not been called for this long is taken as lost.
     static constexpr std::chrono::milliseconds kCallbackSilenceLimit{500};
-    // The longest the callback waits for the program's turn: under half a buffer, so the device never runs dry.
-    static constexpr std::chrono::milliseconds kProgramTurnLimit{5};
+    // The longest the callback waits for the program's turn: three quarters of a buffer, so the buffer still comes
+    // before the device has played the one before it, and time enough for a program's thread on a loaded machine.
+    static constexpr std::chrono::milliseconds kProgramTurnLimit{8};
 
     // Starts without a device: ticks come from the timer until open() has found one. `writeDiagnostic` gets the
     // one line about missing or lost sound, in `texts`' language; it may be called from the timer thread.
     // `wakeProgram` is called at the start of each program's turn.
     explicit SdlAudio(DiagnosticWriter writeDiagnostic = writeToStandardError,
-                      const BackendTexts& texts = backendTexts(MessageLanguage::English), ProgramWaker wakeProgram = {});
+                      const BackendTexts& texts = backendTexts(MessageLanguage::English),
+                      ProgramWaker wakeProgram = {});
     ~SdlAudio() override;
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
