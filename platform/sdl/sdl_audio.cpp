@@ -67,8 +67,12 @@ std::string sdlError() {
 
 }  // namespace
 
-SdlAudio::SdlAudio(DiagnosticWriter writeDiagnostic, const BackendTexts& texts, ProgramWaker wakeProgram)
-    : writeDiagnostic_(std::move(writeDiagnostic)), texts_(texts), wakeProgram_(std::move(wakeProgram)) {
+SdlAudio::SdlAudio(DiagnosticWriter writeDiagnostic, const BackendTexts& texts, ProgramWaker wakeProgram,
+                   Clock::duration programTurnLimit)
+    : writeDiagnostic_(std::move(writeDiagnostic)),
+      texts_(texts),
+      wakeProgram_(std::move(wakeProgram)),
+      programTurnLimit_(programTurnLimit) {
     timer_ = std::thread([this] { runTimer(); });
 }
 
@@ -239,7 +243,7 @@ SdlAudio::Clock::duration SdlAudio::awaitProgramTurn(std::unique_lock<std::recur
     programTurn_ = ProgramTurn::ToLook;
     programTurnOpen_.store(true, std::memory_order_release);
     if (wakeProgram_) wakeProgram_();
-    programTurnEnded_.wait_until(lock, start + kProgramTurnLimit,
+    programTurnEnded_.wait_until(lock, start + programTurnLimit_,
                                  [&] { return programTurn_ == ProgramTurn::None || quitting_; });
     endProgramTurn();
     return Clock::now() - start;

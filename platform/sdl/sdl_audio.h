@@ -46,6 +46,7 @@ namespace platform::sdl {
 
 class SdlAudio final : public ToneOutput {
 public:
+    using Clock = std::chrono::steady_clock;
     using DiagnosticWriter = std::function<void(std::string_view line)>;
     // Ends a wait of the program's early; called on the audio thread, with the tick lock held.
     using ProgramWaker = std::function<void()>;
@@ -60,10 +61,11 @@ public:
 
     // Starts without a device: ticks come from the timer until open() has found one. `writeDiagnostic` gets the
     // one line about missing or lost sound, in `texts`' language; it may be called from the timer thread.
-    // `wakeProgram` is called at the start of each program's turn.
+    // `wakeProgram` is called at the start of each program's turn, which lasts `programTurnLimit` at most (the
+    // tests give it longer, so that a late thread on a loaded machine cannot miss it).
     explicit SdlAudio(DiagnosticWriter writeDiagnostic = writeToStandardError,
-                      const BackendTexts& texts = backendTexts(MessageLanguage::English),
-                      ProgramWaker wakeProgram = {});
+                      const BackendTexts& texts = backendTexts(MessageLanguage::English), ProgramWaker wakeProgram = {},
+                      Clock::duration programTurnLimit = kProgramTurnLimit);
     ~SdlAudio() override;
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
@@ -106,8 +108,6 @@ public:
     static void writeToStandardError(std::string_view line);
 
 private:
-    using Clock = std::chrono::steady_clock;
-
     static void SDLCALL audioCallback(void* self, Uint8* stream, int byteCount);
     static int SDLCALL watchEvents(void* self, SDL_Event* event);
     // SDL's audio started and the device opened, paused; the reason when not.
@@ -129,6 +129,7 @@ private:
     DiagnosticWriter writeDiagnostic_;
     const BackendTexts& texts_;
     ProgramWaker wakeProgram_;
+    const Clock::duration programTurnLimit_;
     // The measuring log (WORM_MEASURE_LOG) times each buffer's work; nullptr when it is off.
     MeasureLog* const measure_ = MeasureLog::fromEnvironment();
 

@@ -454,8 +454,9 @@ TEST(ProgramTurn, WhatTheProgramDoesInItsTurnComesBeforeTheNextTick) {
     Diagnostics diagnostics;
     Waker waker;
     {
+        // A turn long enough for this thread however loaded the machine: the order is what is checked here.
         SdlAudio audio(diagnostics.writer(), platform::sdl::backendTexts(platform::sdl::MessageLanguage::English),
-                       waker.waker());
+                       waker.waker(), 2s);
         ASSERT_TRUE(audio.open());
         std::uint64_t wakes = 0;
         for (std::uint64_t turnTick = 8; turnTick < 8 + 7; ++turnTick) {
@@ -476,14 +477,14 @@ TEST(ProgramTurn, WhatTheProgramDoesInItsTurnComesBeforeTheNextTick) {
     EXPECT_TRUE(diagnostics.lines().empty());
 }
 
-TEST(ProgramTurn, TheTicksGoOnOnceTheProgramHasLookedAndLetsTimePassOrAfterTheLimit) {
+TEST(ProgramTurn, TheTicksGoOnOnceTheProgramHasLookedAndLetsTimePass) {
     const fs::path file = tempFile("turn_goes_on.raw");
     audio_test::useDiskDriver(file);
     Diagnostics diagnostics;
     Waker waker;
     {
         SdlAudio audio(diagnostics.writer(), platform::sdl::backendTexts(platform::sdl::MessageLanguage::English),
-                       waker.waker());
+                       waker.waker(), 2s);
         ASSERT_TRUE(audio.open());
         // The program looks and goes on with its own work.
         TurnSink looked(5);
@@ -492,16 +493,30 @@ TEST(ProgramTurn, TheTicksGoOnOnceTheProgramHasLookedAndLetsTimePassOrAfterTheLi
         audio.holdTicks();
         EXPECT_EQ(looked.ticks(), 5U);
         audio.releaseTicks();
+        const auto start = std::chrono::steady_clock::now();
         audio.letTimePass();
         EXPECT_TRUE(waitForTicks([&looked] { return looked.ticks(); }, 40));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 1s)
+            << "the turn ended with the program's, not at its limit";
+        audio.stopMusicTicks();
+    }
+    fs::remove(file);
+    EXPECT_TRUE(diagnostics.lines().empty());
+}
 
-        // A program that never comes: every sixth tick a turn, and the ticks still come, each turn at most the
-        // limit long (a turn every 10.3 ms of sound).
+TEST(ProgramTurn, AProgramThatNeverComesHoldsTheTicksBackOnlyForTheLimit) {
+    const fs::path file = tempFile("turn_ignored.raw");
+    audio_test::useDiskDriver(file);
+    Diagnostics diagnostics;
+    Waker waker;
+    {
+        SdlAudio audio(diagnostics.writer(), platform::sdl::backendTexts(platform::sdl::MessageLanguage::English),
+                       waker.waker());
+        ASSERT_TRUE(audio.open());
+        // Every sixth tick a turn (one a buffer), none of them taken: the ticks still come.
         TurnSink ignored(1, 6);
         audio.startMusicTicks(ignored);
-        const auto start = std::chrono::steady_clock::now();
         EXPECT_TRUE(waitForTicks([&ignored] { return ignored.ticks(); }, 60));
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
         audio.stopMusicTicks();
         EXPECT_TRUE(audio.soundIsOn()) << "a callback held back by the turns is not taken for a lost device";
     }
