@@ -1,15 +1,14 @@
 // The audio callback's work for the title tune at 48 kHz, shaped as the real backend's callback: buffers of 512
-// samples, each rendered in runs split at the music ticks that fall in it, the tune's tone changes made at their
-// ticks. The counter work_per_sound_second is the processor time per second of sound (1 s would be all of one core).
+// samples, each rendered by the ticked synthesiser in runs split at the music ticks that fall in it, a tick sink
+// called at every tick making the tune's tone changes at theirs. The counter work_per_sound_second is the processor time per second of sound (1 s would be all of one core).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <limits>
 #include <span>
 #include <vector>
 
+#include "platform/ticked_synth.h"
 #include "platform/time_units.h"
-#include "platform/tone_synth.h"
 
 namespace {
 
@@ -35,22 +34,33 @@ std::vector<TickChange> titleTuneChanges() {
     return changes;
 }
 
-void renderBuffer(platform::ToneSynth& synth, std::span<std::int16_t> out, const std::vector<TickChange>& changes,
-                  std::size_t& next) {
-    synth.renderWithEvents(
-        out,
-        [&] {
-            if (next == changes.size()) return std::numeric_limits<std::uint64_t>::max();
-            return platform::toneSamplePosition(changes[next].tick * platform::kUnitsPerMusicTick);
-        },
-        [&] {
-            const TickChange& change = changes[next++];
+// Plays the changes at their ticks, as the player does.
+class TuneSink final : public platform::MusicTickSink {
+public:
+    TuneSink(platform::TickedSynth& synth, const std::vector<TickChange>& changes) : synth_(synth), changes_(changes) {}
+    platform::AfterTick musicTick() override {
+        ++tick_;
+        while (next_ < changes_.size() && changes_[next_].tick == tick_) {
+            const TickChange& change = changes_[next_++];
             if (change.speakerOff) {
-                synth.speakerOff();
+                synth_.speakerOff();
+                synth_.stopTicks();
             } else {
-                synth.setToneDivisor(change.divisor);
+                synth_.setToneDivisor(change.divisor);
             }
-        });
+        }
+        return platform::AfterTick::GoOn;
+    }
+
+private:
+    platform::TickedSynth& synth_;
+    const std::vector<TickChange>& changes_;
+    std::uint64_t tick_ = 0;
+    std::size_t next_ = 0;
+};
+
+void renderBuffer(platform::TickedSynth& synth, std::span<std::int16_t> out) {
+    while (!out.empty()) out = out.subspan(synth.renderToNextTick(out).samples);
 }
 
 void BM_CallbackRendersTitleTune(benchmark::State& state) {
@@ -62,11 +72,12 @@ void BM_CallbackRendersTitleTune(benchmark::State& state) {
     const double soundSeconds = static_cast<double>(buffers * kBufferSamples) / platform::kToneSampleRateHz;
     std::vector<std::int16_t> buffer(kBufferSamples);
     for (auto _ : state) {
-        platform::ToneSynth synth;
+        platform::TickedSynth synth;
+        TuneSink sink(synth, changes);
         synth.speakerOn();
-        std::size_t next = 0;
+        synth.startTicks(sink);
         for (std::uint64_t b = 0; b < buffers; ++b) {
-            renderBuffer(synth, buffer, changes, next);
+            renderBuffer(synth, buffer);
             benchmark::DoNotOptimize(buffer.data());
             benchmark::ClobberMemory();
         }

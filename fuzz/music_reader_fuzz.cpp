@@ -44,9 +44,9 @@ public:
         if (sink_ == nullptr) harnessFailure("the reader waits while the player is stopped");
         const std::uint64_t eventsBefore = tones_.events;
         for (std::uint32_t tick = 0; tick <= 65536; ++tick) {
-            sink_->musicTick();
+            const bool programMayAct = sink_->musicTick() == platform::AfterTick::ProgramMayAct;
             ++ticks;
-            if (tones_.events != eventsBefore || sink_ == nullptr) return;
+            if (programMayAct || tones_.events != eventsBefore || sink_ == nullptr) return;
         }
         harnessFailure("an entry lasted longer than 65535 ticks");
     }

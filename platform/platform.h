@@ -25,14 +25,24 @@ public:
     virtual void speakerOff() = 0;
 };
 
+// What a music tick tells its source about the program.
+enum class AfterTick : std::uint8_t {
+    // Nothing the program waits for changed: the next tick may come as its samples come.
+    GoOn,
+    // The program may act on what this tick changed (a foreground playMusic may return): the next tick must not
+    // come before the program has had its turn, as on the PC, where the program runs between two ticks.
+    ProgramMayAct,
+};
+
 // Called on every music tick (kUnitsPerSecond / kUnitsPerMusicTick Hz) while the tick source runs. On the desktop
 // the call comes from the audio thread (or the timer thread that stands in for a missing sound device); in the web
 // page from the program's own turns, as they render the sound ahead; on the virtual machine from inside whichever
-// call advanced time.
+// call advanced time. The source honours ProgramMayAct: the desktop's audio callback waits for the program's turn
+// (sdl/sdl_audio.h); the web page and the virtual machine give the program its turn after every tick anyway.
 class MusicTickSink {
 public:
     virtual ~MusicTickSink() = default;
-    virtual void musicTick() = 0;
+    virtual AfterTick musicTick() = 0;
 };
 
 class Platform {

@@ -7,8 +7,9 @@
 // silence. Everything is integer arithmetic: rendering is exact, repeatable and independent of how the samples are
 // split into calls, so the live sound and a rendered file are sample for sample the same.
 //
-// No SDL here: the desktop feeds the synthesiser from its audio callback, the web page from its turns (web_sound.h),
-// the recorder from the virtual machine's tone log.
+// No SDL here: the desktop feeds the synthesiser from its audio callback and the web page from its turns, both
+// through the ticked synthesiser that makes the music ticks on their samples (ticked_synth.h); the recorder feeds it
+// from the virtual machine's tone log.
 #pragma once
 
 #include <array>
@@ -55,18 +56,6 @@ public:
     // beyond the buffer) and gives how many it rendered: fewer than out.size() exactly when the event falls
     // within the buffer (or is overdue), so the caller applies it there and goes on with the rest.
     [[nodiscard]] std::size_t renderUpTo(std::span<std::int16_t> out, std::uint64_t eventSample);
-    // Renders all of `out`, calling `atEvent()` on the sample of each event within it: `nextEventSample()` gives
-    // the next event's sample position (the largest value for none) and is asked again after each event. Tone
-    // changes made inside `atEvent` land on that very sample.
-    template <typename NextEventSample, typename AtEvent>
-    void renderWithEvents(std::span<std::int16_t> out, NextEventSample&& nextEventSample, AtEvent&& atEvent) {
-        while (!out.empty()) {
-            const std::size_t rendered = renderUpTo(out, nextEventSample());
-            const bool eventInside = rendered < out.size();
-            out = out.subspan(rendered);
-            if (eventInside) atEvent();
-        }
-    }
 
     // Samples rendered so far.
     [[nodiscard]] std::uint64_t samplePosition() const { return samplePosition_; }

@@ -50,9 +50,12 @@ void MusicPlayer::stopPlayer() {
 }
 
 bool MusicPlayer::playerBusy() {
-    PlayerState now;
-    platform_.withTicksHeld([&] { now = stateUnderLock(); });
-    return variant_.foregroundWaits(now);
+    bool waits = false;
+    platform_.withTicksHeld([&] {
+        waits = variant_.foregroundWaits(stateUnderLock());
+        foregroundWaiting_ = waits;
+    });
+    return waits;
 }
 
 PlayerState MusicPlayer::state() {
@@ -66,7 +69,15 @@ PlayerState MusicPlayer::stateUnderLock() const {
     return {running_, pendingNotes_, ticksLeft_, queue_->size(), soundingTicksLeft};
 }
 
-void MusicPlayer::musicTick() {
+platform::AfterTick MusicPlayer::musicTick() {
+    advance();
+    if (!foregroundWaiting_ || variant_.foregroundWaits(stateUnderLock())) return platform::AfterTick::GoOn;
+    // The waiting play may return now; once is enough, it looks again before it waits again.
+    foregroundWaiting_ = false;
+    return platform::AfterTick::ProgramMayAct;
+}
+
+void MusicPlayer::advance() {
     if (!running_) return;  // a tick that was already under way when the player stopped
     if (ticksLeft_ > 0) {
         --ticksLeft_;
@@ -106,6 +117,7 @@ void MusicPlayer::clearUnderLock() {
     kindNow_ = kSilentKind;
     pendingNotes_ = 0;
     running_ = false;
+    foregroundWaiting_ = false;
 }
 
 }  // namespace console::music

@@ -14,8 +14,14 @@
 // The queue is emptied on two sides: by the tick when it runs dry (inside the tick, where nothing can append),
 // and by stopPlayer at the end of the program, which stops the tick source first.
 //
+// The tick at which a waiting foreground play may return answers AfterTick::ProgramMayAct, so that the backend
+// lets the program act on it (end, or go on) before the next tick: the first variant's program that ends after its
+// closing tune stops the music as its last note would begin. Only a play that waits asks for that: background
+// music, and foreground music after the return, go on tick after tick.
+//
 // What this asks of a platform backend:
 //   - musicTick is called with the tick lock held, the lock that holdTicks/releaseTicks take;
+//   - after a tick that answers ProgramMayAct, the next tick waits until the program has had its turn;
 //   - stopMusicTicks may be called from inside musicTick (the player stops its own ticks when it runs dry);
 //   - once stopMusicTicks has returned on the program's thread, no tick is under way and none comes;
 //   - the tone output may be driven from the tick and from the program's thread (never both at once: the
@@ -66,15 +72,18 @@ public:
     // stopPlayer at the end of the program: the tick source first, then the queue and the counters.
     void stopPlayer();
     // Whether foreground play still waits, by the variant's rule (the first variant: true unless both pendingNotes
-    // and ticksLeft are at most 1).
+    // and ticksLeft are at most 1). Asked only by a foreground play that waits: while it answers true, the tick
+    // at which the rule turns answers ProgramMayAct.
     [[nodiscard]] bool playerBusy();
     [[nodiscard]] PlayerState state();
 
     // --- The tick's side ------------------------------------------------------------------------------------
     // Called by the platform with the tick lock held.
-    void musicTick() override;
+    platform::AfterTick musicTick() override;
 
 private:
+    // The tick's work on the queue and the tone output.
+    void advance();
     // Sounds the entry from this tick on.
     void begin(const ToneEntry& entry);
     // The player's own stop when the queue runs dry, inside the tick.
@@ -91,6 +100,8 @@ private:
     std::uint8_t kindNow_ = kSilentKind;  // the kind of the entry now sounding
     std::uint16_t pendingNotes_ = 0;
     bool running_ = false;
+    // A foreground play waits on playerBusy (its last answer was true).
+    bool foregroundWaiting_ = false;
 };
 
 }  // namespace console::music

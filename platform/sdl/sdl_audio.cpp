@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <limits>
 #include <string>
 #include <utility>
 
@@ -21,13 +20,8 @@ constexpr auto kDeviceCheckInterval = std::chrono::milliseconds(50);
 constexpr auto kTimerCatchUpLimit = std::chrono::milliseconds(100);
 
 std::chrono::steady_clock::duration tickTime(std::uint64_t ticks) {
-    constexpr std::uint64_t kNanosecondsPerSecond = 1'000'000'000;
-    const std::uint64_t units = ticks * kUnitsPerMusicTick;
-    // In two parts, so that hours of ticks do not overflow.
-    const std::uint64_t nanoseconds = units / kUnitsPerSecond * kNanosecondsPerSecond +
-                                      units % kUnitsPerSecond * kNanosecondsPerSecond / kUnitsPerSecond;
     return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::nanoseconds(static_cast<std::int64_t>(nanoseconds)));
+        std::chrono::nanoseconds(static_cast<std::int64_t>(unitsToNanoseconds(ticks * kUnitsPerMusicTick))));
 }
 
 // Some audio libraries under SDL print their own complaints on standard error while SDL tries them (ALSA on a
@@ -68,8 +62,12 @@ std::string sdlError() {
 
 }  // namespace
 
-SdlAudio::SdlAudio(DiagnosticWriter writeDiagnostic, const BackendTexts& texts)
-    : writeDiagnostic_(std::move(writeDiagnostic)), texts_(texts) {
+SdlAudio::SdlAudio(DiagnosticWriter writeDiagnostic, const BackendTexts& texts, ProgramWaker wakeProgram,
+                   Clock::duration programTurnLimit)
+    : writeDiagnostic_(std::move(writeDiagnostic)),
+      texts_(texts),
+      wakeProgram_(std::move(wakeProgram)),
+      programTurnLimit_(programTurnLimit) {
     timer_ = std::thread([this] { runTimer(); });
 }
 
@@ -77,7 +75,8 @@ SdlAudio::~SdlAudio() {
     {
         const std::lock_guard guard(lock_);
         quitting_ = true;
-        sink_ = nullptr;
+        synth_.stopTicks();
+        endProgramTurn();
     }
     timerWake_.notify_all();
     timer_.join();
@@ -126,8 +125,7 @@ bool SdlAudio::open() {
         // A run of ticks begun on the timer goes on in the callback.
         const std::lock_guard guard(lock_);
         timerDriven_ = false;
-        originTicks_ = ticksDone_;
-        tickOriginSample_ = synth_.samplePosition();
+        synth_.moveTickOrigin();
     }
     SDL_PauseAudioDevice(device_, 0);
     return true;
@@ -198,24 +196,53 @@ void SdlAudio::speakerOff() {
 void SdlAudio::startMusicTicks(MusicTickSink& sink) {
     {
         const std::lock_guard guard(lock_);
-        sink_ = &sink;
-        ticksDone_ = 0;
-        originTicks_ = 0;
-        // Inside the callback this is the current tick's sample; elsewhere the start of the next buffer.
-        tickOriginSample_ = synth_.samplePosition();
+        // Inside the callback the run starts at the current tick's sample; elsewhere at the start of the next
+        // buffer, or at the sample of the tick whose turn the program is taking.
+        synth_.startTicks(sink);
         timerOrigin_ = Clock::now();
     }
     timerWake_.notify_all();
 }
 
 void SdlAudio::stopMusicTicks() {
+    // A program's turn goes on: what it does next (switching the speaker off) still lands on the turn's sample.
     const std::lock_guard guard(lock_);
-    sink_ = nullptr;
+    synth_.stopTicks();
 }
 
-void SdlAudio::holdTicks() { lock_.lock(); }
+void SdlAudio::holdTicks() {
+    lock_.lock();
+    if (programTurn_ == ProgramTurn::ToLook) programTurn_ = ProgramTurn::Looked;
+}
 
 void SdlAudio::releaseTicks() { lock_.unlock(); }
+
+void SdlAudio::letTimePass() {
+    if (!programTurnOpen_.load(std::memory_order_acquire)) return;
+    const std::lock_guard guard(lock_);
+    // A program that has not looked since the tick lets time pass on what it saw before it: its turn goes on.
+    if (programTurn_ == ProgramTurn::Looked) endProgramTurn();
+}
+
+void SdlAudio::endProgramTurn() {
+    if (programTurn_ == ProgramTurn::None) return;
+    programTurn_ = ProgramTurn::None;
+    programTurnOpen_.store(false, std::memory_order_release);
+    programTurnEnded_.notify_all();
+}
+
+SdlAudio::Clock::duration SdlAudio::awaitProgramTurn(std::unique_lock<std::recursive_mutex>& lock) {
+    // A run stopped inside the tick makes no next tick to hold back.
+    if (quitting_ || !synth_.ticking()) return {};
+    const Clock::time_point start = Clock::now();
+    programTurn_ = ProgramTurn::ToLook;
+    programTurnOpen_.store(true, std::memory_order_release);
+    if (wakeProgram_) wakeProgram_();
+    programTurnEnded_.wait_until(lock, start + programTurnLimit_,
+                                 [&] { return programTurn_ == ProgramTurn::None || quitting_; });
+    endProgramTurn();
+    return Clock::now() - start;
+}
 
 void SDLCALL SdlAudio::audioCallback(void* self, Uint8* stream, int byteCount) {
     auto* samples = reinterpret_cast<std::int16_t*>(stream);  // the format is AUDIO_S16SYS, as opened
@@ -229,27 +256,24 @@ void SdlAudio::fillBuffer(std::span<std::int16_t> out) {
         return;
     }
     callbackRunning_.store(true, std::memory_order_release);
-    const std::lock_guard guard(lock_);
+    std::unique_lock lock(lock_);
     const std::int64_t workStartNs = measure_ != nullptr ? MeasureLog::nowNs() : 0;
-    const bool ticksRunning = sink_ != nullptr;
+    const bool ticksRunning = synth_.ticking();
     const auto bufferSamples = static_cast<std::uint32_t>(out.size());
-    if (timerDriven_) {
-        std::fill(out.begin(), out.end(), std::int16_t{0});
-    } else {
-        synth_.renderWithEvents(
-            out,
-            [&] {
-                if (sink_ == nullptr) return std::numeric_limits<std::uint64_t>::max();
-                const std::uint64_t ticksAhead = ticksDone_ + 1 - originTicks_;
-                return tickOriginSample_ + toneSamplePosition(ticksAhead * kUnitsPerMusicTick);
-            },
-            [&] {
-                ++ticksDone_;
-                sink_->musicTick();
-            });
+    Clock::duration programTurns{};
+    std::span<std::int16_t> rest = out;
+    // The ticks may change hands to the timer during a program's turn: the rest of the buffer is then silent.
+    while (!rest.empty() && !timerDriven_) {
+        const TickedSynth::Piece piece = synth_.renderToNextTick(rest);
+        rest = rest.subspan(piece.samples);
+        if (piece.tick == AfterTick::ProgramMayAct) programTurns += awaitProgramTurn(lock);
     }
+    std::fill(rest.begin(), rest.end(), std::int16_t{0});
     if (measure_ != nullptr) {
-        measure_->audioBuffer(ticksRunning || sink_ != nullptr, bufferSamples, MeasureLog::nowNs() - workStartNs);
+        // The work of the buffer, without the program's turns.
+        const std::int64_t turnsNs = std::chrono::duration_cast<std::chrono::nanoseconds>(programTurns).count();
+        measure_->audioBuffer(ticksRunning || synth_.ticking(), bufferSamples,
+                              MeasureLog::nowNs() - workStartNs - turnsNs);
     }
     lastCallbackTime_.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
     callbackRunning_.store(false, std::memory_order_release);
@@ -281,7 +305,7 @@ void SdlAudio::checkDevice() {
 void SdlAudio::loseSound(const std::string& reason) {
     soundLost_.store(true, std::memory_order_release);
     timerDriven_ = true;
-    originTicks_ = ticksDone_;
+    synth_.moveTickOrigin();
     timerOrigin_ = Clock::now();
     reportNoSound(reason);
 }
@@ -296,23 +320,23 @@ void SdlAudio::runTimer() {
             }
             continue;
         }
-        if (sink_ == nullptr) {
+        if (!synth_.ticking()) {
             timerWake_.wait(lock);
             continue;
         }
-        const Clock::time_point due = timerOrigin_ + tickTime(ticksDone_ + 1 - originTicks_);
+        const Clock::time_point due = timerOrigin_ + tickTime(synth_.ticksSinceOrigin() + 1);
         const Clock::time_point now = Clock::now();
         if (now < due) {
             timerWake_.wait_until(lock, due);
             continue;
         }
         if (now - due > kTimerCatchUpLimit) {
-            originTicks_ = ticksDone_;
+            synth_.moveTickOrigin();
             timerOrigin_ = now;
             continue;
         }
-        ++ticksDone_;
-        sink_->musicTick();
+        // The next tick is a tick's time away: the program has its turn without a pause, once it is awake.
+        if (synth_.makeTick() == AfterTick::ProgramMayAct && wakeProgram_) wakeProgram_();
     }
 }
 

@@ -15,7 +15,7 @@ constexpr auto kLongestEventWait = std::chrono::milliseconds(1);
 }  // namespace
 
 SdlPlatform::SdlPlatform(const BackendTexts& texts)
-    : audio_([this](std::string_view line) { writeDiagnostic(line); }, texts) {}
+    : audio_([this](std::string_view line) { writeDiagnostic(line); }, texts, [this] { wake(); }) {}
 
 void SdlPlatform::showGraphicsScreen() { graphicsShown_.store(true, std::memory_order_release); }
 
@@ -47,11 +47,13 @@ std::uint64_t SdlPlatform::readTimeOfDayUnits() { return host::localTimeOfDayUni
 
 std::uint32_t SdlPlatform::delayTurns(std::uint32_t counts, std::uint32_t /*turns*/) {
     if (measure_ != nullptr) measure_->turnMade(counts);
+    audio_.letTimePass();
     countEmpty(counts);
     return 1;
 }
 
 void SdlPlatform::waitForEvent() {
+    audio_.letTimePass();
     std::unique_lock lock(wakeMutex_);
     // Only news ends the wait early: a caller may be waiting for something else (the music) while keys are
     // queued. A key that comes just before the wait costs at most the 1 ms.
@@ -63,6 +65,7 @@ void SdlPlatform::waitForEvent() {
 void SdlPlatform::sleepUnits(std::uint64_t units) {
     const auto duration = std::chrono::nanoseconds(static_cast<std::int64_t>(unitsToNanoseconds(units)));
     const auto deadline = std::chrono::steady_clock::now() + duration;
+    audio_.letTimePass();
     std::unique_lock lock(wakeMutex_);
     wakeCondition_.wait_until(lock, deadline, [&] { return stopRequested(); });
 }

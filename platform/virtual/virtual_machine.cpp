@@ -15,7 +15,8 @@ void VirtualMachine::advanceTo(std::uint64_t targetUnits) {
     while (tickSink_ != nullptr && nextTickUnits_ <= targetUnits) {
         nowUnits_ = nextTickUnits_;
         nextTickUnits_ += kUnitsPerMusicTick;
-        tickSink_->musicTick();  // may stop the ticks
+        // May stop the ticks. The program has its turn after any tick whose time its call does not pass.
+        static_cast<void>(tickSink_->musicTick());
     }
     nowUnits_ = std::max(nowUnits_, targetUnits);
 }

@@ -1,10 +1,7 @@
 #include "platform/web/web_sound.h"
 
 #include <array>
-#include <limits>
 #include <utility>
-
-#include "platform/time_units.h"
 
 namespace platform::web {
 
@@ -15,13 +12,6 @@ constexpr std::uint64_t kCatchUpLimitSamples = kToneSampleRateHz;
 
 WebSound::WebSound(SampleQueue queue) : queue_(std::move(queue)) {}
 
-void WebSound::startMusicTicks(MusicTickSink& sink) {
-    sink_ = &sink;
-    ticksDone_ = 0;
-    // Inside a tick this is that tick's sample; elsewhere the next sample to be rendered.
-    tickOriginSample_ = synth_.samplePosition();
-}
-
 void WebSound::catchUp(std::uint64_t playedSamples) {
     if (playedSamples > renderedSamples() + kCatchUpLimitSamples) {
         skippedSamples_ += playedSamples - renderedSamples();
@@ -30,16 +20,11 @@ void WebSound::catchUp(std::uint64_t playedSamples) {
 
 bool WebSound::renderPiece() {
     std::array<std::int16_t, kPieceSamples> piece{};
-    const std::uint64_t nextTick = sink_ == nullptr
-                                       ? std::numeric_limits<std::uint64_t>::max()
-                                       : tickOriginSample_ + toneSamplePosition((ticksDone_ + 1) * kUnitsPerMusicTick);
-    const std::size_t rendered = synth_.renderUpTo(std::span<std::int16_t>(piece), nextTick);
-    if (rendered > 0) queue_(std::span<const std::int16_t>(piece.data(), rendered));
-    if (rendered == piece.size()) return false;
-    // The piece ends at the tick: what the tick changes sounds from its own sample on.
-    ++ticksDone_;
-    sink_->musicTick();
-    return true;
+    // The piece ends at the tick, if one falls in it: what the tick changes sounds from its own sample on, and the
+    // program has its turn before the next.
+    const TickedSynth::Piece rendered = synth_.renderToNextTick(std::span<std::int16_t>(piece));
+    if (rendered.samples > 0) queue_(std::span<const std::int16_t>(piece.data(), rendered.samples));
+    return rendered.tick.has_value();
 }
 
 void WebSound::renderAhead(std::uint64_t playedSamples) {

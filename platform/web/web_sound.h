@@ -2,10 +2,11 @@
 //
 // The page plays what it is given (an audio worklet behind a queue); the program's own flow renders, in pieces of at
 // most kPieceSamples, while the output holds less than kLeadSamples beyond what it has played. The music tick runs
-// inside that rendering: tick k of a run falls on sample toneSamplePosition(k * 2048) after the sample at which the
-// run started, and a piece ends at each tick, so tone calls made by the tick sink land on that tick's sample, and the
-// program looks at what a tick changed (a note ended, the music stopped) before the next tick comes: its tone calls
-// then take effect on the sample after that tick. Everything runs in the program's one flow of control, so holding
+// inside that rendering (platform::TickedSynth: tick k of a run falls on sample toneSamplePosition(k * 2048) after
+// the sample at which the run started), and a piece ends at each tick, so tone calls made by the tick sink land on
+// that tick's sample, and the program looks at what a tick changed (a note ended, the music stopped) before the next
+// tick comes: its tone calls then take effect on the sample after that tick. So every tick gives the program its
+// turn, and a tick's AfterTick::ProgramMayAct asks for nothing more. Everything runs in the program's one flow of control, so holding
 // the ticks only has to keep the rendering from running inside the held step.
 #pragma once
 
@@ -14,6 +15,7 @@
 #include <span>
 
 #include "platform/platform.h"
+#include "platform/ticked_synth.h"
 #include "platform/tone_synth.h"
 
 namespace platform::web {
@@ -37,8 +39,8 @@ public:
     void speakerOff() override { synth_.speakerOff(); }
 
     // --- The music tick ---
-    void startMusicTicks(MusicTickSink& sink);
-    void stopMusicTicks() { sink_ = nullptr; }
+    void startMusicTicks(MusicTickSink& sink) { synth_.startTicks(sink); }
+    void stopMusicTicks() { synth_.stopTicks(); }
     void holdTicks() { ++holdDepth_; }
     void releaseTicks() { --holdDepth_; }
 
@@ -66,11 +68,8 @@ private:
     [[nodiscard]] bool renderPiece();
 
     SampleQueue queue_;
-    ToneSynth synth_;
-    MusicTickSink* sink_ = nullptr;
-    std::uint64_t ticksDone_ = 0;
-    std::uint64_t tickOriginSample_ = 0;  // synth sample at which the current run of ticks started
-    std::uint64_t skippedSamples_ = 0;    // output samples never rendered (the page was held up)
+    TickedSynth synth_;
+    std::uint64_t skippedSamples_ = 0;  // output samples never rendered (the page was held up)
     unsigned holdDepth_ = 0;
 };
 

@@ -38,11 +38,11 @@ ToneSequencer::ToneSequencer(platform::ToneOutput& output, std::function<void()>
 
 void ToneSequencer::begin() { output_.speakerOn(); }
 
-void ToneSequencer::musicTick() {
+platform::AfterTick ToneSequencer::musicTick() {
     if (ticksLeft_ > 0) {
         --ticksLeft_;
         if (ticksLeft_ > 0) {
-            return;
+            return platform::AfterTick::GoOn;
         }
     }
     if (next_ == tones_.size()) {
@@ -52,11 +52,12 @@ void ToneSequencer::musicTick() {
         const std::lock_guard guard(finishedMutex_);
         finished_ = true;
         finishedSignal_.notify_all();
-        return;
+        return platform::AfterTick::GoOn;
     }
     ticksLeft_ = tones_[next_].ticks;
     output_.setToneDivisor(tones_[next_].divisor);
     ++next_;
+    return platform::AfterTick::GoOn;
 }
 
 bool ToneSequencer::waitUntilFinished(std::chrono::milliseconds limit) {

@@ -38,7 +38,7 @@ public:
 
     // Switches the speaker on; the caller then starts the ticks, and the first tick takes the first entry.
     void begin();
-    void musicTick() override;
+    platform::AfterTick musicTick() override;
     // Waits until the tick after the last entry has stopped the ticks; false on time-out.
     bool waitUntilFinished(std::chrono::milliseconds limit);
 

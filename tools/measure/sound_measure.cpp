@@ -121,15 +121,16 @@ private:
     }
 
     // MusicTickSink: called by the audio callback, at its tick's sample.
-    void musicTick() override {
+    platform::AfterTick musicTick() override {
         platform::MusicTickSink* sink = nullptr;
         {
             const std::lock_guard guard(mutex_);
             sink = sink_;
             t_currentTick = ++ticks_;
         }
-        sink->musicTick();
+        const platform::AfterTick after = sink->musicTick();
         t_currentTick = 0;
+        return after;
     }
 
     platform::sdl::SdlPlatform& inner_;

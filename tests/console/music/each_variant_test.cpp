@@ -1,11 +1,14 @@
 // What both variants' music does alike, each with its own divisors and its own queue: the program's own strings,
-// a full queue and the beeper. Each suite runs with each variant's music.
+// a full queue, the tick that ends a foreground wait, and the beeper. Each suite runs with each variant's music.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "console/music/music_player.h"
 #include "tests/console/music/music_fixture.h"
 
 namespace {
@@ -126,6 +129,47 @@ TEST_P(EachVariantQueue, TheBreakKeyEndsTheWait) {
     EXPECT_FALSE(state.running);
     EXPECT_EQ(state.queuedSounds, 0U);
     EXPECT_EQ(state.pendingNotes, 0);
+}
+
+// The backend gives the program its turn at the tick that answers ProgramMayAct: exactly the tick after which the
+// waiting foreground play finds it may return, once, and never while nothing waits.
+TEST_P(EachVariantQueue, OnlyTheTickAtWhichAWaitingForegroundPlayMayReturnAsksForTheProgramsTurn) {
+    using console::music::kSilentKind;
+    using console::music::kSoundingKind;
+    using platform::AfterTick;
+    platform::virt::VirtualMachine machine(platform::virt::VirtualMachineSettings{});
+    console::music::MusicPlayer player(machine, *GetParam().variant);
+    const console::music::Sound sound{{kSoundingKind, 4, 1000},
+                                      console::music::ToneEntry{kSilentKind, 2, GetParam().silenceDivisor}};
+    const auto queueThree = [&] {
+        for (int i = 0; i < 3; ++i) ASSERT_EQ(player.queueSound(sound, false), console::music::QueuedParts::Whole);
+        player.startIfStopped();
+    };
+    const auto tickUntilStopped = [&] {
+        std::size_t ticks = 0;
+        while (player.state().running) {
+            EXPECT_EQ(player.musicTick(), AfterTick::GoOn) << "tick " << ticks;
+            ASSERT_LT(++ticks, 100U);
+        }
+    };
+
+    // In the background: nothing waits.
+    queueThree();
+    tickUntilStopped();
+
+    // In the foreground, as the reader waits: the tick that ends the wait says so.
+    queueThree();
+    std::vector<AfterTick> answers;
+    while (player.playerBusy()) {
+        answers.push_back(player.musicTick());
+        ASSERT_LT(answers.size(), 100U);
+    }
+    ASSERT_FALSE(answers.empty());
+    EXPECT_EQ(answers.back(), AfterTick::ProgramMayAct);
+    EXPECT_EQ(std::count(answers.begin(), answers.end(), AfterTick::ProgramMayAct), 1);
+    EXPECT_TRUE(player.state().running) << "the last note still sounds after the return";
+    // After the return the rest of the music goes on tick after tick.
+    tickUntilStopped();
 }
 
 TEST_P(EachVariantBeep, FollowsTheMusicThatIsPlaying) {

@@ -76,7 +76,7 @@ private:
                 const std::lock_guard<std::mutex> hold(tickMutex_);
                 if (sink_ == nullptr) return;
                 insideTick = true;
-                sink_->musicTick();
+                static_cast<void>(sink_->musicTick());
                 insideTick = false;
                 ticks_.fetch_add(1);
             }

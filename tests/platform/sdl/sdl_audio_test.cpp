@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -74,7 +76,10 @@ private:
 
 class CountingSink final : public platform::MusicTickSink {
 public:
-    void musicTick() override { ticks_.fetch_add(1, std::memory_order_relaxed); }
+    platform::AfterTick musicTick() override {
+        ticks_.fetch_add(1, std::memory_order_relaxed);
+        return platform::AfterTick::GoOn;
+    }
     std::uint64_t ticks() const { return ticks_.load(std::memory_order_relaxed); }
 
 private:
@@ -379,10 +384,11 @@ TEST_P(TickControl, HeldTicksWaitAndStoppedTicksStayStopped) {
     struct StopAfter final : platform::MusicTickSink {
         SdlAudio* audio = nullptr;
         std::atomic<int> ticks{0};
-        void musicTick() override {
+        platform::AfterTick musicTick() override {
             if (ticks.fetch_add(1) + 1 == 10) {
                 audio->stopMusicTicks();
             }
+            return platform::AfterTick::GoOn;
         }
     } stopAfter;
     stopAfter.audio = &audio;
@@ -395,5 +401,161 @@ TEST_P(TickControl, HeldTicksWaitAndStoppedTicksStayStopped) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, TickControl, ::testing::Values("disk", "dummy"));
+
+// --- The program's turn after a tick that lets it act --------------------------------------------------------
+
+// Counts the ticks and answers ProgramMayAct on the ones from `firstTurnTick` on, every `turnEvery` ticks.
+class TurnSink final : public platform::MusicTickSink {
+public:
+    explicit TurnSink(std::uint64_t firstTurnTick, std::uint64_t turnEvery = 0)
+        : firstTurnTick_(firstTurnTick), turnEvery_(turnEvery) {}
+    platform::AfterTick musicTick() override {
+        const std::uint64_t tick = ticks_.fetch_add(1, std::memory_order_relaxed) + 1;
+        const bool turn = tick == firstTurnTick_ ||
+                          (turnEvery_ > 0 && tick > firstTurnTick_ && (tick - firstTurnTick_) % turnEvery_ == 0);
+        return turn ? platform::AfterTick::ProgramMayAct : platform::AfterTick::GoOn;
+    }
+    std::uint64_t ticks() const { return ticks_.load(std::memory_order_relaxed); }
+
+private:
+    const std::uint64_t firstTurnTick_;
+    const std::uint64_t turnEvery_;
+    std::atomic<std::uint64_t> ticks_{0};
+};
+
+// The program's thread's side of the waker, as SdlPlatform's waits have it.
+class Waker {
+public:
+    SdlAudio::ProgramWaker waker() {
+        return [this] {
+            const std::lock_guard guard(mutex_);
+            ++wakes_;
+            woken_.notify_all();
+        };
+    }
+    // Waits until the waker has been called `count` times in all.
+    bool waitForWake(std::uint64_t count) {
+        std::unique_lock lock(mutex_);
+        return woken_.wait_for(lock, 5s, [&] { return wakes_ >= count; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable woken_;
+    std::uint64_t wakes_ = 0;
+};
+
+TEST(ProgramTurn, WhatTheProgramDoesInItsTurnComesBeforeTheNextTick) {
+    // The callback renders six ticks in a buffer at once. A program that wakes at the turn, looks, and stops the
+    // ticks (as the first variant's program does after its closing tune) has stopped them before the next tick,
+    // wherever in the buffer the turn falls.
+    const fs::path file = tempFile("turn.raw");
+    audio_test::useDiskDriver(file);
+    Diagnostics diagnostics;
+    Waker waker;
+    {
+        // A turn long enough for this thread however loaded the machine: the order is what is checked here.
+        SdlAudio audio(diagnostics.writer(), platform::sdl::backendTexts(platform::sdl::MessageLanguage::English),
+                       waker.waker(), 2s);
+        ASSERT_TRUE(audio.open());
+        std::uint64_t wakes = 0;
+        for (std::uint64_t turnTick = 8; turnTick < 8 + 7; ++turnTick) {
+            TurnSink sink(turnTick);
+            audio.startMusicTicks(sink);
+            ASSERT_TRUE(waker.waitForWake(++wakes)) << "turn at tick " << turnTick;
+            audio.holdTicks();
+            const std::uint64_t seen = sink.ticks();
+            audio.releaseTicks();
+            audio.stopMusicTicks();
+            EXPECT_EQ(seen, turnTick);
+            EXPECT_EQ(sink.ticks(), turnTick) << "no tick after the turn before the program stopped the ticks";
+            audio.letTimePass();
+        }
+        EXPECT_TRUE(audio.soundIsOn());
+    }
+    fs::remove(file);
+    EXPECT_TRUE(diagnostics.lines().empty());
+}
+
+TEST(ProgramTurn, TheTicksGoOnOnceTheProgramHasLookedAndLetsTimePass) {
+    const fs::path file = tempFile("turn_goes_on.raw");
+    audio_test::useDiskDriver(file);
+    Diagnostics diagnostics;
+    Waker waker;
+    {
+        SdlAudio audio(diagnostics.writer(), platform::sdl::backendTexts(platform::sdl::MessageLanguage::English),
+                       waker.waker(), 2s);
+        ASSERT_TRUE(audio.open());
+        // The program looks and goes on with its own work.
+        TurnSink looked(5);
+        audio.startMusicTicks(looked);
+        ASSERT_TRUE(waker.waitForWake(1));
+        audio.holdTicks();
+        EXPECT_EQ(looked.ticks(), 5U);
+        audio.releaseTicks();
+        const auto start = std::chrono::steady_clock::now();
+        audio.letTimePass();
+        EXPECT_TRUE(waitForTicks([&looked] { return looked.ticks(); }, 40));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 1s)
+            << "the turn ended with the program's, not at its limit";
+        audio.stopMusicTicks();
+    }
+    fs::remove(file);
+    EXPECT_TRUE(diagnostics.lines().empty());
+}
+
+TEST(ProgramTurn, AProgramThatNeverComesHoldsTheTicksBackOnlyForTheLimit) {
+    const fs::path file = tempFile("turn_ignored.raw");
+    audio_test::useDiskDriver(file);
+    Diagnostics diagnostics;
+    Waker waker;
+    {
+        SdlAudio audio(diagnostics.writer(), platform::sdl::backendTexts(platform::sdl::MessageLanguage::English),
+                       waker.waker());
+        ASSERT_TRUE(audio.open());
+        // Every sixth tick a turn (one a buffer), none of them taken: the ticks still come.
+        TurnSink ignored(1, 6);
+        audio.startMusicTicks(ignored);
+        EXPECT_TRUE(waitForTicks([&ignored] { return ignored.ticks(); }, 60));
+        audio.stopMusicTicks();
+        EXPECT_TRUE(audio.soundIsOn()) << "a callback held back by the turns is not taken for a lost device";
+    }
+    fs::remove(file);
+    EXPECT_TRUE(diagnostics.lines().empty());
+}
+
+TEST(ProgramTurn, TheEndDoesNotWaitForATurnThatIsOpen) {
+    // Every tick a turn, the ticks never stopped: the sound ends while the callback waits for the program.
+    const fs::path file = tempFile("turn_at_end.raw");
+    audio_test::useDiskDriver(file);
+    Waker waker;
+    TurnSink sink(1, 1);
+    {
+        SdlAudio audio(SdlAudio::writeToStandardError,
+                       platform::sdl::backendTexts(platform::sdl::MessageLanguage::English), waker.waker());
+        ASSERT_TRUE(audio.open());
+        audio.startMusicTicks(sink);
+        ASSERT_TRUE(waker.waitForWake(3));
+    }
+    const std::uint64_t atEnd = sink.ticks();
+    std::this_thread::sleep_for(30ms);
+    EXPECT_EQ(sink.ticks(), atEnd) << "no tick after the end";
+    fs::remove(file);
+}
+
+TEST(ProgramTurn, WithoutSoundTheTimerWakesTheProgramAtItsTurn) {
+    audio_test::useAudioDriver("dummy");
+    Diagnostics diagnostics;
+    Waker waker;
+    SdlAudio audio(diagnostics.writer(), platform::sdl::backendTexts(platform::sdl::MessageLanguage::English),
+                   waker.waker());
+    EXPECT_FALSE(audio.open());
+    TurnSink sink(5);
+    audio.startMusicTicks(sink);
+    ASSERT_TRUE(waker.waitForWake(1));
+    EXPECT_GE(sink.ticks(), 5U);
+    EXPECT_TRUE(waitForTicks([&sink] { return sink.ticks(); }, 20));
+    audio.stopMusicTicks();
+}
 
 }  // namespace

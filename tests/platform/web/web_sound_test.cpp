@@ -20,9 +20,10 @@ namespace {
 class RecordingSink final : public MusicTickSink {
 public:
     explicit RecordingSink(std::function<void(RecordingSink&)> onTick = {}) : onTick_(std::move(onTick)) {}
-    void musicTick() override {
+    AfterTick musicTick() override {
         tickSamples.push_back(sound->renderedSamples());
         if (onTick_) onTick_(*this);
+        return AfterTick::GoOn;
     }
     WebSound* sound = nullptr;
     std::vector<std::uint64_t> tickSamples;
