@@ -111,8 +111,8 @@ function(worm_layer_seen layer out)
 endfunction()
 
 # What `layer` may include, as its refusals say it, from the headers in its include folders: a folder whose
-# headers it sees all ("console/music/"), most ("platform/ but tone_synth.h and wav_writer.h") or a few
-# ("console/console_services.h"). `headers` are all the headers of the tree.
+# headers it sees all ("console/music/"), most ("platform/ but ticked_synth.h, tone_synth.h and wav_writer.h") or
+# a few ("console/console_services.h"). `headers` are all the headers of the tree.
 function(worm_layer_reach layer headers out)
   worm_layer_seen(${layer} seen)
   set(visible "")
@@ -149,7 +149,13 @@ function(worm_layer_reach layer headers out)
     if(unseen_count EQUAL 0)
       list(APPEND reach "${folder}/")
     elseif(seen_count GREATER unseen_count)
-      list(JOIN unseen_here " and " left_out)
+      list(POP_BACK unseen_here last_out)
+      list(JOIN unseen_here ", " left_out)
+      if(left_out)
+        set(left_out "${left_out} and ${last_out}")
+      else()
+        set(left_out "${last_out}")
+      endif()
       list(APPEND reach "${folder}/ but ${left_out}")
     else()
       list(TRANSFORM seen_here PREPEND ${folder}/)

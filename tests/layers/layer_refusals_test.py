@@ -26,7 +26,7 @@ CASES = [
     ("program/worm_step.cpp", "console/program_end.h", "console/program_end.h is not among them"),
     ("console/console.cpp", "platform/platform.h", None),
     ("console/console.cpp", "platform/sdl/sdl_platform.h",
-     '#error "console/ (console) may include only console/, console/music/ and platform/ but tone_synth.h and '
+     '#error "console/ (console) may include only console/, console/music/ and platform/ but ticked_synth.h, tone_synth.h and '
      'wav_writer.h; platform/sdl/sdl_platform.h is not among them (layers: docs/architecture.md)"'),
     ("console/music/music.cpp", "console/console.h", "console/console.h is not among them"),
     ("platform/key_queue.cpp", "console/console_services.h", "console/console_services.h is not among them"),
