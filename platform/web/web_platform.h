@@ -34,6 +34,9 @@ public:
     // The most empty counts made between two spends of the budget (under a millisecond).
     static constexpr std::uint32_t kMostCountsAtOnce = 1u << 20;
 
+    // Delay turns made in the backend after each one the console makes (countEmptyTurns says why).
+    static constexpr std::uint32_t kQuietTurnsAfterEach = 1;
+
     WebPlatform();
 
     ScreenBuffer& screen() override { return screen_; }
@@ -45,6 +48,7 @@ public:
     bool stopRequested() override { return false; }  // closing or reloading the page ends everything at once
     std::uint64_t readTimeOfDayUnits() override;
     void countEmpty(std::uint32_t counts) override;
+    std::uint32_t countEmptyTurns(std::uint32_t counts, std::uint32_t turns) override;
     void waitForEvent() override;
     void sleepUnits(std::uint64_t units) override;
     ToneOutput& toneOutput() override { return sound_; }

@@ -52,6 +52,9 @@ import window_measure  # noqa: E402
 from web_tests import Site  # noqa: E402
 import web_tests  # noqa: E402
 
+# The program's speed calibration (its first second) is left alone: a look at the screen (wormTest.colourSet, about
+# 8 ms) every 60 ms would take 14 % of that second from it and give a calibration factor that much too small.
+CALIBRATION_SECONDS = 1.6
 LEAD_SAMPLES = 1024  # platform/web/web_sound.h: kLeadSamples
 # The delays measured, in turn from the default (10), and the keys that reach each from the one before: End doubles
 # the delay below 10000, Home halves it, so 16384 is reached from 1.
@@ -113,6 +116,27 @@ def latency_figures(prefix, times):
             f"{prefix}_p99_ms": percentile(times, 0.99)}
 
 
+# Installed in the measured page: window.renderedOnsets, [page ms, ms ahead of the play position] for each piece
+# handed to the worklet whose sound follows silence.
+WATCH_RENDERED_ONSETS = """(() => {
+  const host = wormTest.host;
+  const queue = host.queueSamples.bind(host);
+  let quiet = true;
+  window.renderedOnsets = [];
+  host.queueSamples = (heap16, index, count) => {
+    let first = -1;
+    for (let i = 0; i < count && first < 0; ++i) if (heap16[index + i] !== 0) first = i;
+    if (first >= 0 && quiet) {
+      const played = host.playedSamples();
+      window.renderedOnsets.push([performance.now(), (host.queuedSamples + first - played) * 1000 / 48000]);
+    }
+    if (count > 0) quiet = first < 0 && heap16[index + count - 1] === 0;
+    queue(heap16, index, count);
+  };
+  return true;
+})()"""
+
+
 def key_to_sound_page(browser, address, options):
     """Esc plays the tune: from each Esc's keydown to its first sound reaching the output (the sound node's own
     record of when it began, web/site/worm_audio_capture.js, mapped to the page's clock)."""
@@ -122,16 +146,31 @@ def key_to_sound_page(browser, address, options):
     page.wait_for("wormTest.colourSet().includes(14)", 30, "the title screen")
     page.press("x")
     time.sleep(3.0)
+    # Where the time goes (watched from here, not in the page's own code): each piece that brings sound after
+    # silence, when the program handed it over and how far ahead of the play position its first sound lies.
+    page.evaluate(WATCH_RENDERED_ONSETS)
     page.evaluate("wormTest.keyDownTimes = []")
     for _ in range(options.sound_keys):
         page.press("Esc")
         time.sleep(1.2)  # the tune lasts 0.66 s
     keys = page.evaluate("wormTest.keyDownTimes")
+    rendered = page.evaluate("window.renderedOnsets")
     onsets = page.evaluate("wormTest.host.soundAtNode().then((c) => c.onsetFrames.map((f) => wormTest.host.frameOutputMs(f)))")
     latency = page.evaluate(f"wormTest.host.soundLatencyMs({LEAD_SAMPLES})")
     underruns = page.evaluate("wormTest.host.figures.underrunQuanta")
     page.close()
     figures = latency_figures("key_to_sound_page", sound_onsets_after(keys, onsets))
+    figures.update(latency_figures("key_to_sound_rendered", sound_onsets_after(keys, [r[0] for r in rendered])))
+    ahead = [r[1] for r in rendered]
+    if ahead:
+        figures["sound_rendered_ahead_of_play_ms_median_max"] = [statistics.median(ahead), max(ahead)]
+    # From the handing over to the output: the lead, what the worklet holds, and the output's own latency.
+    after = []
+    for at_ms, _ in rendered:
+        later = [onset for onset in onsets if onset > at_ms]
+        if later:
+            after.append(later[0] - at_ms)
+    figures.update(latency_figures("sound_rendered_to_output", after))
     figures["sound_latency_reported_ms"] = latency
     figures["sound_underrun_quanta_with_esc"] = underruns
     return figures
@@ -262,6 +301,7 @@ def page_speed(browser, address, options):
     """One load of the page: its calibration factor and its passes a second at each delay."""
     page = browser.open(f"{address}/{options.program}.html?test")
     page.press("x")
+    time.sleep(CALIBRATION_SECONDS)
     page.wait_for("wormTest.colourSet().includes(14)", 30, "the title screen")
     time.sleep(1.5)
     page.press("x")
@@ -359,6 +399,7 @@ def main(argv):
     parser.add_argument("--memory-esc-seconds", type=float, default=0,
                         help="an Esc (the tune) this often while the memory is watched; 0: none")
     parser.add_argument("--memory-log", help="append each memory sample to this file as it is taken (JSON lines)")
+    parser.add_argument("--only-sound", action="store_true", help="measure only key to sound, page and bare page")
     parser.add_argument("--only-memory", action="store_true", help="measure only the memory (and the sound's gaps)")
     parser.add_argument("--speed-runs", type=int, default=0,
                         help="measure only the speed: this many loads of the page (each beside a start of --desktop)")
@@ -369,6 +410,13 @@ def main(argv):
                                            wormsim=options.wormsim, artifacts=artifacts)
     if options.speed_runs:
         return print_report(speed_runs(options), options)
+    if options.only_sound:
+        with Site() as address, Browser() as browser:
+            report = {"program": options.program, "load_at_start": os.getloadavg()}
+            report.update(key_to_sound_page(browser, address, options))
+        report.update(key_to_sound_bare(options))
+        report["load_at_end"] = os.getloadavg()
+        return print_report(report, options)
     if options.only_memory:
         with Site() as address, Browser() as browser:
             report = {"program": options.program, "load_at_start": os.getloadavg()}
@@ -384,6 +432,7 @@ def main(argv):
         page = browser.open(f"{address}/{options.program}.html?test")
         page.press("x")
         page.wait_for("wormTest.running", 30, "the start")
+        time.sleep(CALIBRATION_SECONDS)
         # The title screen is up once its yellow credit line (colour 14) shows; the calibration second is before it.
         page.wait_for("wormTest.colourSet().includes(14)", 30, "the title screen")
         time.sleep(1.5)  # the title tune and the prompt's note: then the program waits for a key
