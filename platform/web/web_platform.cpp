@@ -46,10 +46,11 @@ void WebPlatform::countEmpty(std::uint32_t counts) {
 }
 
 // A delay turn made through the console's call path costs the page about two and a half times what it costs the
-// desktop (25 against 10 to 12 ns at the default delay on the machine of docs/performance.md): every frame that may
+// desktop (25 against 10 to 17 ns at the default delay on the machine of docs/performance.md): every frame that may
 // give the browser its turn is instrumented to set the stack aside, and its calls are indirect. A turn made here, in
 // a loop that cannot give the browser its turn, costs about half the desktop's (6 ns). Each turn of the console is
-// followed by kQuietTurnsAfterEach made here, so that a turn costs the page about what it costs the desktop (12 ns).
+// followed by kQuietTurnsAfterEach made here, so that a turn costs the page about what it costs the desktop (16 ns;
+// with two made here the page made 1.6 times the desktop's passes at the default delay, with none 0.45 times).
 // Their starts could find nothing new: keys, the break key and a stop come in only at the browser's turns. The
 // budget is charged for each of them as the console's call and the counts would charge it, up to the turn whose
 // charge would make it look at the clock: that one goes through the console.

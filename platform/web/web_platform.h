@@ -35,7 +35,7 @@ public:
     static constexpr std::uint32_t kMostCountsAtOnce = 1u << 20;
 
     // Delay turns made in the backend after each one the console makes (countEmptyTurns says why).
-    static constexpr std::uint32_t kQuietTurnsAfterEach = 2;
+    static constexpr std::uint32_t kQuietTurnsAfterEach = 1;
 
     WebPlatform();
 
