@@ -36,6 +36,8 @@ public:
     void discardKeys();
     // True once for each press of the break key combination delivered and not yet taken.
     [[nodiscard]] bool takeBreakPress();
+    // Whether a break press waits to be taken; takes none.
+    [[nodiscard]] bool breakPressPending() const { return pendingBreakPresses_.load() != 0; }
 
     [[nodiscard]] std::size_t keysQueued() const;
 

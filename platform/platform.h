@@ -74,8 +74,9 @@ public:
     // --- Processor work ------------------------------------------------------------------------------------------
     // One turn of the program's delay loop, `counts` empty counts of a busy loop, and up to `turns` - 1 of the
     // turns after it whose start (the break check, the stop, the call boundary) the backend knows can find nothing
-    // new. Returns how many turns were made, 1 to `turns`. The desktop and the web page really perform the counts,
-    // one turn per call; the virtual machine accounts their cost, and a run of quiet turns in one step.
+    // new. Returns how many turns were made, 1 to `turns`. The desktop really performs the counts, one turn per
+    // call; the web page performs them too, with a quiet turn after the first where its budget allows; the virtual
+    // machine accounts their cost, and a run of quiet turns in one step.
     virtual std::uint32_t delayTurns(std::uint32_t counts, std::uint32_t turns) = 0;
 
     // --- Waiting -------------------------------------------------------------------------------------------------

@@ -31,6 +31,9 @@ public:
         return true;
     }
 
+    // Whether `work` can be spent without using up the allowance (spend would return false).
+    [[nodiscard]] bool covers(std::uint64_t work) const { return work < left_; }
+
     // The clock read at a look: sets the next allowance and says whether the run is due for a turn.
     [[nodiscard]] bool dueAt(double nowMs);
 

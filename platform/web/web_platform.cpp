@@ -33,16 +33,37 @@ bool WebPlatform::takeBreakRequest() {
 
 std::uint64_t WebPlatform::readTimeOfDayUnits() { return clock_.unitsAt(browser::wallClockMs()); }
 
-std::uint32_t WebPlatform::delayTurns(std::uint32_t counts, std::uint32_t /*turns*/) {
+// A delay turn made through the console's call path costs the page about two and a half times what it costs the
+// desktop (25 against 10 to 17 ns at the default delay on the machine of docs/performance.md): every frame that may
+// give the browser its turn is instrumented to set the stack aside, and its calls are indirect. A turn made here, in
+// a loop that cannot give the browser its turn, costs about half the desktop's (6 ns). Each turn of the console is
+// followed by kQuietTurnsAfterEach made here, so that a turn costs the page about what it costs the desktop (16 ns;
+// with two made here the page made 1.6 times the desktop's passes at the default delay, with none 0.45 times).
+// Their starts could find nothing new: keys, the break key and a stop come in only at the browser's turns. The
+// budget is charged for each of them as the console's call and the counts would charge it, up to the turn whose
+// charge would make it look at the clock: that one goes through the console.
+std::uint32_t WebPlatform::delayTurns(std::uint32_t counts, std::uint32_t turns) {
     // Every count is performed; the browser only gets its turns in between.
     ++delayTurns_;
-    while (counts > 0) {
-        const std::uint32_t part = std::min(counts, kMostCountsAtOnce);
+    for (std::uint32_t left = counts; left > 0;) {
+        const std::uint32_t part = std::min(left, kMostCountsAtOnce);
         countEmpty(part);
-        counts -= part;
+        left -= part;
         spend(part);
     }
-    return 1;
+    std::uint32_t made = 1;
+    if (counts >= kMostCountsAtOnce || keyboard_.breakPressPending() || screen_.changeCount != changesSpent_) {
+        return made;
+    }
+    const std::uint64_t turnWork = kWorkPerCall + counts;
+    const std::uint32_t most = std::min(turns, 1 + kQuietTurnsAfterEach);
+    while (made < most && budget_.covers(turnWork)) {
+        (void)budget_.spend(turnWork);
+        ++delayTurns_;
+        countEmpty(counts);
+        ++made;
+    }
+    return made;
 }
 
 void WebPlatform::look() {

@@ -34,6 +34,9 @@ public:
     // The most empty counts made between two spends of the budget (under a millisecond).
     static constexpr std::uint32_t kMostCountsAtOnce = 1u << 20;
 
+    // Delay turns made in the backend after each one the console makes (delayTurns says why).
+    static constexpr std::uint32_t kQuietTurnsAfterEach = 1;
+
     WebPlatform();
 
     ScreenBuffer& screen() override { return screen_; }

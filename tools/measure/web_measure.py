@@ -47,6 +47,9 @@ from tests.platform.web import web_tests
 from tests.platform.web.web_tests import Site
 from tools.measure import window_measure
 
+# The program's speed calibration (its first second) is left alone: a look at the screen (wormTest.colourSet, about
+# 8 ms) every 60 ms would take 14 % of that second from it and give a calibration factor that much too small.
+CALIBRATION_SECONDS = 1.6
 LEAD_SAMPLES = 1024  # platform/web/web_sound.h: kLeadSamples
 # The delays measured, in turn from the default (10), and the keys that reach each from the one before: End doubles
 # the delay below 10000, Home halves it, so 16384 is reached from 1.
@@ -108,6 +111,27 @@ def latency_figures(prefix, times):
             f"{prefix}_p99_ms": percentile(times, 0.99)}
 
 
+# Installed in the measured page: window.renderedOnsets, [page ms, ms ahead of the play position] for each piece
+# handed to the worklet whose sound follows silence.
+WATCH_RENDERED_ONSETS = """(() => {
+  const host = wormTest.host;
+  const queue = host.queueSamples.bind(host);
+  let quiet = true;
+  window.renderedOnsets = [];
+  host.queueSamples = (heap16, index, count) => {
+    let first = -1;
+    for (let i = 0; i < count && first < 0; ++i) if (heap16[index + i] !== 0) first = i;
+    if (first >= 0 && quiet) {
+      const played = host.playedSamples();
+      window.renderedOnsets.push([performance.now(), (host.queuedSamples + first - played) * 1000 / 48000]);
+    }
+    if (count > 0) quiet = first < 0 && heap16[index + count - 1] === 0;
+    queue(heap16, index, count);
+  };
+  return true;
+})()"""
+
+
 def key_to_sound_page(browser, address, options):
     """Esc plays the tune: from each Esc's keydown to its first sound reaching the output (the sound node's own
     record of when it began, web/site/worm_audio_capture.js, mapped to the page's clock)."""
@@ -117,16 +141,31 @@ def key_to_sound_page(browser, address, options):
     page.wait_for("wormTest.colourSet().includes(14)", 30, "the title screen")
     page.press("x")
     time.sleep(3.0)
+    # Where the time goes (watched from here, not in the page's own code): each piece that brings sound after
+    # silence, when the program handed it over and how far ahead of the play position its first sound lies.
+    page.evaluate(WATCH_RENDERED_ONSETS)
     page.evaluate("wormTest.keyDownTimes = []")
     for _ in range(options.sound_keys):
         page.press("Esc")
         time.sleep(1.2)  # the tune lasts 0.66 s
     keys = page.evaluate("wormTest.keyDownTimes")
+    rendered = page.evaluate("window.renderedOnsets")
     onsets = page.evaluate("wormTest.host.soundAtNode().then((c) => c.onsetFrames.map((f) => wormTest.host.frameOutputMs(f)))")
     latency = page.evaluate(f"wormTest.host.soundLatencyMs({LEAD_SAMPLES})")
     underruns = page.evaluate("wormTest.host.figures.underrunQuanta")
     page.close()
     figures = latency_figures("key_to_sound_page", sound_onsets_after(keys, onsets))
+    figures.update(latency_figures("key_to_sound_rendered", sound_onsets_after(keys, [r[0] for r in rendered])))
+    ahead = [r[1] for r in rendered]
+    if ahead:
+        figures["sound_rendered_ahead_of_play_ms_median_max"] = [statistics.median(ahead), max(ahead)]
+    # From the handing over to the output: the lead, what the worklet holds, and the output's own latency.
+    after = []
+    for at_ms, _ in rendered:
+        later = [onset for onset in onsets if onset > at_ms]
+        if later:
+            after.append(later[0] - at_ms)
+    figures.update(latency_figures("sound_rendered_to_output", after))
     figures["sound_latency_reported_ms"] = latency
     figures["sound_underrun_quanta_with_esc"] = underruns
     return figures
@@ -160,8 +199,8 @@ def key_to_sound_bare(options):
 
 
 def renderer_memory_mb(browser):
-    """VmRSS of the busiest renderer under this browser, in MB."""
-    best = 0.0
+    """VmRSS and VmHWM (its peak so far) of the busiest renderer under this browser, in MB."""
+    best = (0.0, 0.0)
     for pid in filter(str.isdigit, os.listdir("/proc")):
         try:
             with open(f"/proc/{pid}/cmdline", "rb") as stream:
@@ -172,7 +211,6 @@ def renderer_memory_mb(browser):
         except OSError:
             continue
         parent = int(status.split("PPid:")[1].split()[0])
-        chain = {parent}
         while parent > 1 and parent != browser.process.pid:
             try:
                 with open(f"/proc/{parent}/status") as stream:
@@ -181,29 +219,109 @@ def renderer_memory_mb(browser):
                 break
         if parent != browser.process.pid:
             continue
-        best = max(best, int(status.split("VmRSS:")[1].split()[0]) / 1024)
+        best = max(best, (int(status.split("VmRSS:")[1].split()[0]) / 1024,
+                          int(status.split("VmHWM:")[1].split()[0]) / 1024))
     return best
 
 
 def memory_over_time(browser, address, options):
-    """The renderer's resident memory and the page's JavaScript heap while the worm crawls, every 30 s."""
+    """The renderer's resident memory (now and its peak, VmHWM) and the page's JavaScript heap while the worm
+    crawls, every --memory-sample-seconds; with --memory-esc-seconds an Esc that often, so that the tune sounds
+    throughout and the sound's gaps are counted over the crawl as well."""
     page = browser.open(f"{address}/{options.program}.html?test")
     page.press("x")
     page.wait_for("wormTest.colourSet().includes(14)", 30, "the title screen")
     page.press("x")
     time.sleep(3.0)
     samples = []
-    deadline = time.monotonic() + options.memory_minutes * 60
+    start = time.monotonic()
+    deadline = start + options.memory_minutes * 60
+    next_esc = start + options.memory_esc_seconds if options.memory_esc_seconds > 0 else float("inf")
+    next_sample = start
     while True:
-        heap = page.call("Runtime.getHeapUsage")
-        samples.append((renderer_memory_mb(browser), heap["usedSize"] / 1e6, heap["totalSize"] / 1e6))
-        if time.monotonic() >= deadline:
-            break
-        time.sleep(min(30, max(1, deadline - time.monotonic())))
+        now = time.monotonic()
+        if now >= next_sample:
+            heap = page.call("Runtime.getHeapUsage")
+            counts = page.evaluate("(() => { const f = wormTest.host.figures; return [f.underrunQuanta,"
+                                   " f.quietGapQuanta, f.keyReadings]; })()")
+            rss, peak = renderer_memory_mb(browser)
+            samples.append({"s": round(now - start, 1), "rss_mb": rss, "rss_peak_mb": peak,
+                            "heap_used_mb": heap["usedSize"] / 1e6, "heap_total_mb": heap["totalSize"] / 1e6,
+                            "underrun_quanta": counts[0], "quiet_gap_quanta": counts[1], "passes": counts[2],
+                            "load": os.getloadavg()[0]})
+            if options.memory_log:
+                with open(options.memory_log, "a") as log:
+                    log.write(json.dumps(samples[-1]) + "\n")
+            next_sample += options.memory_sample_seconds
+            if now >= deadline:
+                break
+        if now >= next_esc:
+            page.press("Esc")
+            next_esc += options.memory_esc_seconds
+        time.sleep(max(0.05, min(next_sample, next_esc, deadline) - time.monotonic()))
     page.close()
+
+    def first_last_peak(key):
+        return [samples[0][key], samples[-1][key], max(s[key] for s in samples)]
+
+    ten_minutes = [s for s in samples if s["s"] <= 600]
     return {"memory_minutes": options.memory_minutes,
-            "renderer_rss_mb_first_last_peak": [samples[0][0], samples[-1][0], max(s[0] for s in samples)],
-            "js_heap_used_mb_first_last_peak": [samples[0][1], samples[-1][1], max(s[1] for s in samples)]}
+            "renderer_rss_mb_first_last_peak": first_last_peak("rss_mb"),
+            "renderer_rss_peak_vmhwm_mb_first_last": [samples[0]["rss_peak_mb"], samples[-1]["rss_peak_mb"]],
+            "js_heap_used_mb_first_last_peak": first_last_peak("heap_used_mb"),
+            "js_heap_total_mb_first_last_peak": first_last_peak("heap_total_mb"),
+            "memory_esc_seconds": options.memory_esc_seconds,
+            "underrun_quanta_first_10_minutes": ten_minutes[-1]["underrun_quanta"] - samples[0]["underrun_quanta"],
+            "underrun_quanta_whole_crawl": samples[-1]["underrun_quanta"] - samples[0]["underrun_quanta"],
+            "memory_samples": samples}
+
+
+def passes_at_delays(page, options):
+    """Passes a second at each delay (End presses from the default), after its status message has gone."""
+    figures = {}
+    for delay, keys in DELAYS:
+        for key in keys:
+            page.press(key)
+            page.wait_for("wormTest.host.keyNames.length + wormTest.host.keysTaken.length === 0", 30,
+                          f"the program to read {key}")
+        time.sleep(2.5)
+        start = page.evaluate("[performance.now(), wormTest.host.figures.keyReadings]")
+        time.sleep(options.quiet_seconds)
+        end = page.evaluate("[performance.now(), wormTest.host.figures.keyReadings]")
+        figures[f"passes_per_second_delay_{delay}"] = (end[1] - start[1]) * 1000 / (end[0] - start[0])
+    return figures
+
+
+def page_speed(browser, address, options):
+    """One load of the page: its calibration factor and its passes a second at each delay."""
+    page = browser.open(f"{address}/{options.program}.html?test")
+    page.press("x")
+    time.sleep(CALIBRATION_SECONDS)
+    page.wait_for("wormTest.colourSet().includes(14)", 30, "the title screen")
+    time.sleep(1.5)
+    page.press("x")
+    time.sleep(2.5)
+    figures = {"load": os.getloadavg()[0],
+               "calibration_factor": page.evaluate("wormTest.host.figures.turnsInLastPass")}
+    figures.update(passes_at_delays(page, options))
+    page.close()
+    return figures
+
+
+def speed_runs(options):
+    """--speed-runs N: N loads of the page, each beside one start of the desktop program, in turn."""
+    runs = []
+    for _ in range(options.speed_runs):
+        with Site() as address, Browser() as browser:
+            page = page_speed(browser, address, options)
+        run = {"page": page}
+        if options.desktop:
+            load = os.getloadavg()[0]
+            run["desktop"] = desktop_passes(options)
+            run["desktop"]["load"] = load
+        runs.append(run)
+        print(json.dumps(run), flush=True)
+    return {"speed_runs": runs}
 
 
 def desktop_passes(options):
@@ -273,11 +391,33 @@ def main(argv):
     parser.add_argument("--desktop", help="the desktop program (BUILD/desktop/worm) to measure beside the page")
     parser.add_argument("--sound-keys", type=int, default=20, help="Esc presses for the key-to-sound times")
     parser.add_argument("--memory-minutes", type=float, default=2, help="how long to watch the memory")
+    parser.add_argument("--memory-sample-seconds", type=float, default=10)
+    parser.add_argument("--memory-esc-seconds", type=float, default=0,
+                        help="an Esc (the tune) this often while the memory is watched; 0: none")
+    parser.add_argument("--memory-log", help="append each memory sample to this file as it is taken (JSON lines)")
+    parser.add_argument("--only-sound", action="store_true", help="measure only key to sound, page and bare page")
+    parser.add_argument("--only-memory", action="store_true", help="measure only the memory (and the sound's gaps)")
+    parser.add_argument("--speed-runs", type=int, default=0,
+                        help="measure only the speed: this many loads of the page (each beside a start of --desktop)")
     parser.add_argument("--json")
     options = parser.parse_args(argv)
     artifacts = tempfile.mkdtemp(prefix="web-measure-")
     web_tests.OPTIONS = argparse.Namespace(site=os.path.abspath(options.site), program=options.program,
                                            wormsim=options.wormsim, artifacts=artifacts)
+    if options.speed_runs:
+        return print_report(speed_runs(options), options)
+    if options.only_sound:
+        with Site() as address, Browser() as browser:
+            report = {"program": options.program, "load_at_start": os.getloadavg()}
+            report.update(key_to_sound_page(browser, address, options))
+        report.update(key_to_sound_bare(options))
+        report["load_at_end"] = os.getloadavg()
+        return print_report(report, options)
+    if options.only_memory:
+        with Site() as address, Browser() as browser:
+            report = {"program": options.program, "load_at_start": os.getloadavg()}
+            report.update(memory_over_time(browser, address, options))
+        return print_report(report, options)
     script = web_tests.LEAVE_PROMPT + f"{web_tests.KEY_AT} Right\n"
     messages = [web_tests.crop(web_tests.recorded_screen(script, web_tests.MESSAGE_AT, "right"),
                                web_tests.STATUS_MESSAGE),
@@ -288,6 +428,7 @@ def main(argv):
         page = browser.open(f"{address}/{options.program}.html?test")
         page.press("x")
         page.wait_for("wormTest.running", 30, "the start")
+        time.sleep(CALIBRATION_SECONDS)
         # The title screen is up once its yellow credit line (colour 14) shows; the calibration second is before it.
         page.wait_for("wormTest.colourSet().includes(14)", 30, "the title screen")
         time.sleep(1.5)  # the title tune and the prompt's note: then the program waits for a key
@@ -357,17 +498,7 @@ def main(argv):
             report["still_recording_at_end"] = page.evaluate("window.wormClips.recorder.state === 'recording'")
             page.evaluate("document.getElementById('record').click(); true")
 
-        # Passes a second at each delay (End presses from the default), after its status message has gone.
-        for delay, keys in DELAYS:
-            for key in keys:
-                page.press(key)
-                page.wait_for("wormTest.host.keyNames.length + wormTest.host.keysTaken.length === 0", 30,
-                              f"the program to read {key}")
-            time.sleep(2.5)
-            start = page.evaluate("[performance.now(), wormTest.host.figures.keyReadings]")
-            time.sleep(options.quiet_seconds)
-            end = page.evaluate("[performance.now(), wormTest.host.figures.keyReadings]")
-            report[f"passes_per_second_delay_{delay}"] = (end[1] - start[1]) * 1000 / (end[0] - start[0])
+        report.update(passes_at_delays(page, options))
         page.close()
         report.update(key_to_sound_page(browser, address, options))
         report.update(memory_over_time(browser, address, options))
@@ -376,8 +507,13 @@ def main(argv):
         report.update(desktop_passes(options))
     report.update(sizes(options))
 
+    return print_report(report, options)
+
+
+def print_report(report, options):
     for key, value in report.items():
-        print(f"{key:32} {value if not isinstance(value, float) else f'{value:.2f}'}")
+        if key != "memory_samples":
+            print(f"{key:32} {value if not isinstance(value, float) else f'{value:.2f}'}")
     if options.json:
         with open(options.json, "w") as out:
             json.dump(report, out, indent=2)

@@ -79,5 +79,24 @@ TEST(TurnBudget, AClockThatShowsNoTimeLetsTheAllowanceOnlyDouble) {
     EXPECT_LT(budget.allowance(), allowance);
 }
 
+TEST(TurnBudget, CoversSaysWhetherASpendWouldLeaveTheClockUnread) {
+    // A run of quiet turns made without a look spends while covers() says so: the spend that would make the budget
+    // look is left to the caller, so every look still comes from a spend, at the same work as before.
+    const std::uint64_t works[] = {1, 10, 266, TurnBudget::kFirstAllowance - 1, TurnBudget::kFirstAllowance};
+    for (const std::uint64_t work : works) {
+        SCOPED_TRACE(testing::Message() << work << " units a turn");
+        TurnBudget budget(4.0);
+        budget.runStarts(0);
+        std::uint64_t spent = 0;
+        while (budget.covers(work)) {
+            EXPECT_FALSE(budget.spend(work));
+            spent += work;
+        }
+        EXPECT_LT(spent, TurnBudget::kFirstAllowance);
+        EXPECT_GE(spent + work, TurnBudget::kFirstAllowance);
+        EXPECT_TRUE(budget.spend(work));
+    }
+}
+
 }  // namespace
 }  // namespace platform::web
