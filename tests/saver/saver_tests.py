@@ -12,6 +12,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -196,8 +197,16 @@ class EndingTests(SaverCase):
     def _ends_at_once(self, run, number):
         run.signal(number)
         sent = time.monotonic()
-        run.expect_exit(0, timeout_seconds=10)
+        # A blocking wait returns as the saver ends; a wait with a timeout polls, up to 50 ms late, which is half
+        # the bound. The timer kills a saver that does not end, and expect_exit then says so.
+        killer = threading.Timer(10, run.process.kill)
+        killer.start()
+        try:
+            run.process.wait()
+        finally:
+            killer.cancel()
         took = time.monotonic() - sent
+        run.expect_exit(0, timeout_seconds=10)
         self.assertLess(took, 0.1 * TIMING_SCALE, f"signal {number} took {took * 1000:.0f} ms to end the saver")
 
     def test_each_of_the_three_signals_ends_it_within_100_ms_with_status_0(self):
