@@ -111,21 +111,27 @@ class DaemonWindowTests(SaverCase):
         self.assertTrue(scaled_whole(image), f"the preview does not show the whole screen scaled down "
                                              f"(screenshots in {run.artifacts})")
         window.resize(800, 600)
-        # Followed within half a second: the screen at 1x, centred, with the worm on it.
+        # Followed within half a second: the screen at 1x, centred, with the worm on it. A screenshot (xwd and two
+        # conversions) can take longer than that on a busy machine, so the bound is on the time a screenshot starts
+        # (xwd reads the window as it starts), and the first starts halfway rather than at once, when the saver
+        # cannot have drawn yet.
         deadline = time.monotonic() + 0.5 * TIMING_SCALE
+        time.sleep(0.25 * TIMING_SCALE)
         while True:
+            started = time.monotonic()
             shot = run.screenshot(window.id, "resized")
             try:
                 picture = harness.read_picture(shot)
                 followed = (picture.scale, picture.left, picture.top) == (1, 80, 60) and shows_the_worm(picture)
             except harness.CheckFailed:
                 # The window's own background, shown by the X server until the saver draws the new size.
-                if time.monotonic() >= deadline:
+                if time.monotonic() + 0.05 >= deadline:
                     raise
                 followed = False
-            if followed or time.monotonic() >= deadline:
+            if followed or time.monotonic() + 0.05 >= deadline:
                 break
             time.sleep(0.05)
+        self.assertLess(started, deadline, "the screenshot that shows the new size started after the half second")
         self.assertEqual((picture.scale, picture.left, picture.top), (1, 80, 60))
         self.assertTrue(shows_the_worm(picture), f"no worm in the resized window (screenshots in {run.artifacts})")
 
