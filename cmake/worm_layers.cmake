@@ -18,6 +18,8 @@
 # The composition roots (desktop/, web/, saver/, tools/, the tests and benchmarks) link the layers they put
 # together with target_link_libraries; only they link the backends and the console's implementation.
 
+include(${CMAKE_CURRENT_LIST_DIR}/worm_join_names.cmake)
+
 # The headers a layer may be refused: every header of the folders the layers and the composition roots live in.
 set(WORM_REFUSABLE_FOLDERS platform console program desktop saver tools web)
 
@@ -149,26 +151,14 @@ function(worm_layer_reach layer headers out)
     if(unseen_count EQUAL 0)
       list(APPEND reach "${folder}/")
     elseif(seen_count GREATER unseen_count)
-      list(POP_BACK unseen_here last_out)
-      list(JOIN unseen_here ", " left_out)
-      if(left_out)
-        set(left_out "${left_out} and ${last_out}")
-      else()
-        set(left_out "${last_out}")
-      endif()
+      worm_join_names(left_out " and " ${unseen_here})
       list(APPEND reach "${folder}/ but ${left_out}")
     else()
       list(TRANSFORM seen_here PREPEND ${folder}/)
       list(APPEND reach ${seen_here})
     endif()
   endforeach()
-  list(POP_BACK reach last)
-  if(reach)
-    list(JOIN reach ", " reach)
-    set(reach "${reach} and ${last}")
-  else()
-    set(reach "${last}")
-  endif()
+  worm_join_names(reach " and " ${reach})
   set(${out} "${reach}" PARENT_SCOPE)
 endfunction()
 

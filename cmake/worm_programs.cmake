@@ -7,6 +7,8 @@
 # A program's module name, for the fatal-error report, is its name in capitals. Included by the top
 # CMakeLists.txt in every build (the native and the web one), before any folder that makes programs.
 
+include(${CMAKE_CURRENT_LIST_DIR}/worm_join_names.cmake)
+
 #   NAME      EDITION   VARIANT   LISTED
 set(WORM_PROGRAM_TABLE
     worm      dutch     first     yes
@@ -65,19 +67,6 @@ function(worm_programs out)
     list(APPEND names ${name})
   endforeach()
   set(${out} ${names} PARENT_SCOPE)
-endfunction()
-
-# worm_join_names(OUT LAST_SEPARATOR NAME...): the names for a sentence, "a, b, c or d" (LAST_SEPARATOR " or ").
-function(worm_join_names out last_separator)
-  set(names ${ARGN})
-  list(POP_BACK names last)
-  if(names)
-    list(JOIN names ", " text)
-    set(text "${text}${last_separator}${last}")
-  else()
-    set(text "${last}")
-  endif()
-  set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
 # The C++ header: the table as constants, and the names as the recorder's messages give them.
