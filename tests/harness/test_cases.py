@@ -3,6 +3,9 @@ its own:
 
     python3 -B -m tests.harness.test_cases tests.platform.web.web_tests
 
+A case whose class sets RUNS_ALONE = True (its bounds hold only with the machine to itself: the sound's gaps, the
+keys' response) is followed by " alone", and CTest runs it with no other test beside it.
+
 Exit status 1, with the reason on standard error, when the module cannot be loaded or holds no test case.
 """
 
@@ -16,7 +19,8 @@ def case_names(suite):
         if isinstance(test, unittest.TestSuite):
             yield from case_names(test)
         else:
-            yield ".".join(test.id().rsplit(".", 2)[-2:])
+            alone = " alone" if getattr(test, "RUNS_ALONE", False) else ""
+            yield ".".join(test.id().rsplit(".", 2)[-2:]) + alone
 
 
 def main(argv):

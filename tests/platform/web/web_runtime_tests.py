@@ -114,6 +114,8 @@ class HiddenPage(RuntimeTest):
 
 
 class SoundAtTheNode(RuntimeTest):
+    RUNS_ALONE = True  # the sound's lead and gaps, in milliseconds
+
     def test_sound_runs_just_ahead_of_the_output(self):
         self.start_worm_screen()
         backlogs = []

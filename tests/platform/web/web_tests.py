@@ -324,6 +324,8 @@ class BreakKey(WebProgramTest):
 
 
 class Sound(WebProgramTest):
+    RUNS_ALONE = True  # no gap is allowed, and a browser starting beside it can cause one
+
     def test_title_tune_pitches_and_ticks(self):
         self.page.press("x")
         self.wait_for_title()
@@ -347,6 +349,8 @@ class Sound(WebProgramTest):
 
 
 class Responsiveness(WebProgramTest):
+    RUNS_ALONE = True  # bounds in milliseconds
+
     def test_messages_come_quickly_at_the_slowest_delay(self):
         # From the default 10: Home three times to 1, then End fourteen times to 16384, the slowest.
         slowing = ["Home"] * 3 + ["End"] * 14
