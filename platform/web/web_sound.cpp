@@ -45,7 +45,7 @@ bool WebSound::renderPieceIfDue(std::uint64_t playedSamples) {
 
 double WebSound::msUntilDue(std::uint64_t playedSamples) const {
     if (due(playedSamples)) return 0;
-    const std::uint64_t ahead = renderedSamples() - playedSamples - kLeadSamples;
+    const std::uint64_t ahead = renderedSamples() - playedSamples - leadSamples();
     return static_cast<double>(ahead + 1) * 1000.0 / kToneSampleRateHz;
 }
 

@@ -1,13 +1,14 @@
 // The web backend's sound: the tone output and the music tick, rendered just ahead of the page's audio output.
 //
 // The page plays what it is given (an audio worklet behind a queue); the program's own flow renders, in pieces of at
-// most kPieceSamples, while the output holds less than kLeadSamples beyond what it has played. The music tick runs
-// inside that rendering (platform::TickedSynth: tick k of a run falls on sample toneSamplePosition(k * 2048) after
-// the sample at which the run started), and a piece ends at each tick, so tone calls made by the tick sink land on
-// that tick's sample, and the program looks at what a tick changed (a note ended, the music stopped) before the next
-// tick comes: its tone calls then take effect on the sample after that tick. So every tick gives the program its
-// turn, and a tick's AfterTick::ProgramMayAct asks for nothing more. Everything runs in the program's one flow of control, so holding
-// the ticks only has to keep the rendering from running inside the held step.
+// most kPieceSamples, while the output holds less than the lead beyond what it has played (a longer one while music
+// plays). The music tick runs inside that rendering (platform::TickedSynth: tick k of a run falls on sample
+// toneSamplePosition(k * 2048) after the sample at which the run started), and a piece ends at each tick, so tone
+// calls made by the tick sink land on that tick's sample, and the program looks at what a tick changed (a note ended,
+// the music stopped) before the next tick comes: its tone calls then take effect on the sample after that tick. So
+// every tick gives the program its turn, and a tick's AfterTick::ProgramMayAct asks for nothing more. Everything runs
+// in the program's one flow of control, so holding the ticks only has to keep the rendering from running inside the
+// held step.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,10 @@ public:
     // of the page (16.7 ms) in which the program's flow does not run, and a render quantum of the worklet; little
     // enough that a key's sound follows soon. (The page may ask for more after gaps: worm_host.js.)
     static constexpr std::uint64_t kLeadSamples = 1024;
+    // 43 ms while music plays: a tune's notes were queued when the program asked for it, so holding more of them
+    // costs no key its response, and a page held up for a moment under load (a late timer, a busy frame) keeps
+    // the tune whole.
+    static constexpr std::uint64_t kMusicLeadSamples = 2048;
 
     // `queue` receives each rendered piece of samples, in order.
     using SampleQueue = std::function<void(std::span<const std::int16_t>)>;
@@ -44,9 +49,10 @@ public:
     void holdTicks() { ++holdDepth_; }
     void releaseTicks() { --holdDepth_; }
 
-    // Renders pieces until kLeadSamples beyond `playedSamples`, but stops after a piece that ended at a tick, so
-    // that the program looks at what the tick changed before more ticks come. A held tick source renders nothing;
-    // an output that has fallen far behind skips ahead, so the ticks do not come all at once.
+    // Renders pieces until the lead (kLeadSamples, or kMusicLeadSamples while the ticks run) beyond `playedSamples`,
+    // but stops after a piece that ended at a tick, so that the program looks at what the tick changed before more
+    // ticks come. A held tick source renders nothing; an output that has fallen far behind skips ahead, so the ticks
+    // do not come all at once.
     void renderAhead(std::uint64_t playedSamples);
     // Renders one piece if the output is due for one (as renderAhead would); returns whether it did. A waiting
     // program renders piece by piece and looks at what it waits for after each.
@@ -59,8 +65,9 @@ public:
     [[nodiscard]] std::uint64_t renderedSamples() const { return synth_.samplePosition() + skippedSamples_; }
 
 private:
+    [[nodiscard]] std::uint64_t leadSamples() const { return synth_.ticking() ? kMusicLeadSamples : kLeadSamples; }
     [[nodiscard]] bool due(std::uint64_t playedSamples) const {
-        return renderedSamples() < playedSamples + kLeadSamples;
+        return renderedSamples() < playedSamples + leadSamples();
     }
     void catchUp(std::uint64_t playedSamples);
     // Renders up to the next tick and makes it, or kPieceSamples when no tick comes in them; returns whether a

@@ -80,6 +80,26 @@ TEST(WebSound, RenderingStopsAtEachTickSoTheProgramSeesWhatItChanged) {
               std::max<std::uint64_t>(10000 + WebSound::kLeadSamples, output.samples.size()));
 }
 
+TEST(WebSound, MusicIsRenderedFurtherAheadThanSilenceAndTheLeadShrinksWhenItStops) {
+    Output output;
+    RecordingSink sink;
+    sink.sound = &output.sound;
+    output.sound.startMusicTicks(sink);
+    for (int call = 0; call < 64; ++call) output.sound.renderAhead(0);
+    EXPECT_GE(output.sound.renderedSamples(), WebSound::kMusicLeadSamples);
+    EXPECT_LT(output.sound.renderedSamples(), WebSound::kMusicLeadSamples + WebSound::kPieceSamples);
+    EXPECT_FALSE(output.sound.renderPieceIfDue(0));
+    // Once the music stops, the idle lead holds: nothing is due until the output has played past it.
+    output.sound.stopMusicTicks();
+    const std::uint64_t rendered = output.sound.renderedSamples();
+    const std::uint64_t played = rendered - WebSound::kLeadSamples;
+    output.sound.renderAhead(played);
+    EXPECT_EQ(output.sound.renderedSamples(), rendered);
+    EXPECT_NEAR(output.sound.msUntilDue(played), 1000.0 / kToneSampleRateHz, 1e-9);
+    output.sound.renderAhead(played + 1);
+    EXPECT_EQ(output.sound.renderedSamples(), rendered + WebSound::kPieceSamples);
+}
+
 TEST(WebSound, TheEndRendersOneMorePieceForTheLastChangesTail) {
     Output output;
     output.sound.setToneDivisor(1075);
@@ -155,14 +175,14 @@ TEST(WebSound, AnOutputFarAheadSkipsInsteadOfFiringTheMissedTicksAtOnce) {
     output.sound.startMusicTicks(sink);
     output.sound.renderAhead(0);
     const std::size_t ticksBefore = sink.tickSamples.size();
-    // Ten seconds held up: only the lead's worth of ticks comes, not ten seconds' worth.
+    // Ten seconds held up: only the lead's worth of ticks comes (the music's lead: the ticks run), not ten seconds'.
     for (int call = 0; call < 1000; ++call) output.sound.renderAhead(480000);
-    const auto ticksInLead =
-        (WebSound::kLeadSamples + WebSound::kPieceSamples) * kUnitsPerSecond / kToneSampleRateHz / kUnitsPerMusicTick +
-        1;
+    const auto ticksInLead = (WebSound::kMusicLeadSamples + WebSound::kPieceSamples) * kUnitsPerSecond /
+                                 kToneSampleRateHz / kUnitsPerMusicTick +
+                             1;
     EXPECT_LE(sink.tickSamples.size() - ticksBefore, ticksInLead);
-    EXPECT_GE(output.sound.renderedSamples(), 480000 + WebSound::kLeadSamples);
-    EXPECT_LT(output.sound.renderedSamples(), 480000 + WebSound::kLeadSamples + WebSound::kPieceSamples);
+    EXPECT_GE(output.sound.renderedSamples(), 480000 + WebSound::kMusicLeadSamples);
+    EXPECT_LT(output.sound.renderedSamples(), 480000 + WebSound::kMusicLeadSamples + WebSound::kPieceSamples);
 }
 
 }  // namespace

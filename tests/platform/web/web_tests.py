@@ -37,6 +37,8 @@ WIDTH, HEIGHT = 640, 480
 # The prompt: row 28 from column 18, 21 cells, in colour 11 and 5 in turn.
 PROMPT_ROW, PROMPT_COLUMN, PROMPT_CELLS = 28, 18, 21
 START_SECONDS = 30
+# The title tune and the silence after it, as the sound test captures them.
+CAPTURED_TUNE_SECONDS = 3
 SCREEN_SECONDS = 20
 # The title tune: 7 notes of 49 + 6 music ticks at 1193180 / 2048 Hz, 0.66 s.
 TUNE_SECONDS = 7 * 55 * 2048 / 1193180
@@ -328,11 +330,16 @@ class Sound(WebProgramTest):
 
     def test_title_tune_pitches_and_ticks(self):
         self.page.press("x")
+        self.page.wait_for("wormTest.running", START_SECONDS, "the program to start")
+        # Until the tune is rendered, only cheap looks: reading the whole canvas holds the page's thread for several
+        # milliseconds each time, which the page's sound would have to ride out on top of its own work.
+        self.page.wait_for(f"wormTest.host.queuedSamples >= {CAPTURED_TUNE_SECONDS} * 48000", START_SECONDS,
+                           "the title tune to be rendered")
         self.wait_for_title()
         self.assertTrue(self.page.evaluate("wormTest.host.sound !== null"), "the page has no sound")
         capture = os.path.join(OPTIONS.artifacts, f"{OPTIONS.program}-sound.raw")
         with open(capture, "wb") as out:
-            out.write(base64.b64decode(self.page.evaluate("wormTest.capturedSound(8)")))
+            out.write(base64.b64decode(self.page.evaluate(f"wormTest.capturedSound({CAPTURED_TUNE_SECONDS})")))
         checked = subprocess.run([OPTIONS.check, capture, "--divisors", OPTIONS.divisors, "--sounding-ticks", "49",
                                   "--silent-ticks", "6"], capture_output=True, text=True)
         print(checked.stdout, end="")
@@ -345,7 +352,11 @@ class Sound(WebProgramTest):
         one_sample_ms = 1000 / 48000
         self.assertLess(abs(float(largest.group(1))), one_sample_ms, "a note starts off its tick's sample")
         self.assertLess(abs(float(largest.group(2))), one_sample_ms, "a note's length is off its ticks")
-        self.assertEqual(self.page.evaluate("wormTest.host.figures.underrunQuanta"), 0, "the sound had gaps")
+        gaps = self.page.evaluate("[wormTest.host.figures.underrunQuanta, wormTest.host.figures.underrunAtMs.map("
+                                  "(atMs) => Math.round(atMs - wormTest.host.sound.startedAtMs)),"
+                                  " Math.round(wormTest.host.figures.longestRunMs)]")
+        self.assertEqual(gaps[0], 0, f"the sound had gaps: {gaps[0]} quanta, heard {gaps[1]} ms after the sound"
+                                     f" began; the program held the page up to {gaps[2]} ms at a time")
 
 
 class Responsiveness(WebProgramTest):
