@@ -50,6 +50,8 @@ from tools.measure import window_measure
 # The program's speed calibration (its first second) is left alone: a look at the screen (wormTest.colourSet, about
 # 8 ms) every 60 ms would take 14 % of that second from it and give a calibration factor that much too small.
 CALIBRATION_SECONDS = 1.6
+# The program's calibration itself: one second of its clock.
+CALIBRATION_RUN_SECONDS = 1.0
 LEAD_SAMPLES = 1024  # platform/web/web_sound.h: kLeadSamples
 # The delays measured, in turn from the default (10), and the keys that reach each from the one before: End doubles
 # the delay below 10000, Home halves it, so 16384 is reached from 1.
@@ -292,6 +294,45 @@ def passes_at_delays(page, options):
     return figures
 
 
+def calibration_figures(page):
+    """The program's calibration second, from the page's log of the run's first turns (worm_host.js startTurns):
+    how much of that second the program had (the rest went to the browser's turns), the longest turn in it, and
+    the program's clock readings per millisecond of its own time, over the second and in each tenth of it. The
+    factor is the readings of the second / 500, so it moves with both the share and the readings' rate."""
+    shown_ms, log = json.loads(page.evaluate(
+        "JSON.stringify([wormTest.host.figures.graphicsShownAtMs, wormTest.host.figures.startTurns])"))
+    if shown_ms is None or len(log) < 6:
+        return {}
+    end_ms = shown_ms + 1000 * CALIBRATION_RUN_SECONDS
+    program_ms = [0.0] * 10
+    readings = [0.0] * 10
+    longest_turn_ms = 0.0
+    previous_readings = None
+    previous_turn_ms = None
+    for index in range(0, len(log) - 2, 3):
+        turn_ms, resumed_ms, count = log[index:index + 3]
+        if previous_turn_ms is not None and shown_ms <= resumed_ms < end_ms:
+            longest_turn_ms = max(longest_turn_ms, resumed_ms - previous_turn_ms)
+        run_from, run_to = max(resumed_ms, shown_ms), min(turn_ms, end_ms)
+        if previous_readings is not None and run_to > run_from and turn_ms > resumed_ms:
+            # The run's readings, spread evenly over it, into the tenths it overlaps.
+            per_ms = (count - previous_readings) / (turn_ms - resumed_ms)
+            for tenth in range(10):
+                tenth_from = shown_ms + tenth * (end_ms - shown_ms) / 10
+                tenth_to = tenth_from + (end_ms - shown_ms) / 10
+                overlap = min(run_to, tenth_to) - max(run_from, tenth_from)
+                if overlap > 0:
+                    program_ms[tenth] += overlap
+                    readings[tenth] += overlap * per_ms
+        previous_readings, previous_turn_ms = count, turn_ms
+    total_ms = sum(program_ms)
+    return {"calibration_program_share": total_ms / (end_ms - shown_ms),
+            "calibration_longest_turn_ms": longest_turn_ms,
+            "calibration_readings_per_program_ms": sum(readings) / total_ms if total_ms else None,
+            "calibration_readings_per_program_ms_by_tenth": [round(r / ms) if ms else None
+                                                              for r, ms in zip(readings, program_ms)]}
+
+
 def page_speed(browser, address, options):
     """One load of the page: its calibration factor and its passes a second at each delay."""
     page = browser.open(f"{address}/{options.program}.html?test")
@@ -303,6 +344,7 @@ def page_speed(browser, address, options):
     time.sleep(2.5)
     figures = {"load": os.getloadavg()[0],
                "calibration_factor": page.evaluate("wormTest.host.figures.turnsInLastPass")}
+    figures.update(calibration_figures(page))
     figures.update(passes_at_delays(page, options))
     page.close()
     return figures
