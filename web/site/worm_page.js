@@ -58,8 +58,6 @@ const MUTED_STORAGE_KEY = "worm-muted";
 const REPEAT_DELAY_MS = 400;
 const REPEAT_INTERVAL_MS = 100;
 const NOTICE_MS = 6000;
-// The longest a start waits for the browser to draw the page before the program's flow begins (startSettled).
-const SETTLE_LIMIT_MS = 200;
 
 class WormPage {
   constructor() {
@@ -407,7 +405,6 @@ class WormPage {
     }
     await soundStarting;
     this.applyMuted();
-    await this.startSettled();
     this.running = true;
     this.starting = false;
     this.host.runStarting();
@@ -423,17 +420,6 @@ class WormPage {
     this.host.runEnded();
     this.host.stopSound();
     this.showEnding(result & 0xff, (result & 256) !== 0);
-  }
-
-  // Resolves once the browser has drawn the page as the start left it (two display frames: the start screen gone,
-  // the canvas focused), or after SETTLE_LIMIT_MS where no frames come (a hidden page). The program's first second
-  // is its speed calibration, which counts its clock readings: it must not share the page's thread with the
-  // browser's own work of the start.
-  startSettled() {
-    return new Promise((resolve) => {
-      const limit = setTimeout(resolve, SETTLE_LIMIT_MS);
-      requestAnimationFrame(() => requestAnimationFrame(() => { clearTimeout(limit); resolve(); }));
-    });
   }
 
   showEnding(exitStatus, byBreakKey) {
