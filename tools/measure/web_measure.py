@@ -21,6 +21,10 @@ crawl at the defaults, then:
    browser; the memory of the renderer and the JavaScript heap over --memory-minutes of crawling;
 6. with --desktop, the desktop program beside it in the same run (Xvfb, its measuring log): the calibration factor
    and the passes a second at the same delays;
+   with --speed-runs N only the speed, N loads of the page each beside a start of the desktop program, and for each
+   load the program's calibration second: its share of it, its clock readings per millisecond of its own time
+   (over the second and in each tenth) and the longest turn the browser took in it;
+   with --only-clock only what the browser's clock calls cost, 20 ms stretches in a blank page;
 7. the sound output's latency as the page reports it (AudioContext baseLatency and outputLatency, and the lead the
    program renders ahead), the longest stretch including the start, and the sizes of the site and of one page.
 
@@ -333,6 +337,39 @@ def calibration_figures(page):
                                                               for r, ms in zip(readings, program_ms)]}
 
 
+# --only-clock: in a blank page, 20 ms of each in turn, 80 times: plain arithmetic, the page's clock (Date.now()),
+# and its monotonic clock (performance.now()), each as calls per millisecond.
+CLOCK_LOOPS = r"""(() => {
+  const kinds = { plain: [], date: [], performance: [] };
+  let x = 0;
+  const run = (kind, body) => {
+    const end = performance.now() + 20;
+    let n = 0;
+    for (;;) { x = body(x); ++n; if ((n & 255) === 0 && performance.now() >= end) break; }
+    kinds[kind].push(Math.round(n / 20));
+  };
+  for (let window = 0; window < 80; ++window) {
+    run("plain", (v) => { for (let i = 0; i < 64; ++i) v = (v * 1103515245 + 12345) | 0; return v; });
+    run("date", (v) => v + (Date.now() & 1));
+    run("performance", (v) => v + (performance.now() > 0 ? 1 : 0));
+  }
+  return JSON.stringify(kinds);
+})()"""
+
+
+def clock_costs(options):
+    """What the browser's clock calls cost, stretch by stretch, beside plain arithmetic in the same loop."""
+    with Browser() as browser:
+        page = browser.new_tab()
+        kinds = json.loads(page.evaluate(CLOCK_LOOPS, timeout_seconds=120))
+    report = {"load": os.getloadavg()[0]}
+    for kind, rates in kinds.items():
+        report[f"{kind}_per_ms_median"] = statistics.median(rates)
+        report[f"{kind}_per_ms_min_max"] = [min(rates), max(rates)]
+        report[f"{kind}_per_ms"] = rates
+    return report
+
+
 def page_speed(browser, address, options):
     """One load of the page: its calibration factor and its passes a second at each delay."""
     page = browser.open(f"{address}/{options.program}.html?test")
@@ -441,6 +478,8 @@ def main(argv):
     parser.add_argument("--only-memory", action="store_true", help="measure only the memory (and the sound's gaps)")
     parser.add_argument("--speed-runs", type=int, default=0,
                         help="measure only the speed: this many loads of the page (each beside a start of --desktop)")
+    parser.add_argument("--only-clock", action="store_true",
+                        help="measure only what the browser's clock calls cost, in a blank page, over 5 s")
     parser.add_argument("--json")
     options = parser.parse_args(argv)
     artifacts = tempfile.mkdtemp(prefix="web-measure-")
@@ -448,6 +487,8 @@ def main(argv):
                                            wormsim=options.wormsim, artifacts=artifacts)
     if options.speed_runs:
         return print_report(speed_runs(options), options)
+    if options.only_clock:
+        return print_report(clock_costs(options), options)
     if options.only_sound:
         with Site() as address, Browser() as browser:
             report = {"program": options.program, "load_at_start": os.getloadavg()}
