@@ -10,6 +10,7 @@ double worm_played_samples();
 void worm_queue_samples(const std::int16_t* samples, int count);
 void worm_sound_ending();
 void worm_attach_screen(const std::uint8_t* pixels, const std::uint64_t* changeCount);
+void worm_attach_clock_readings(const std::uint64_t* clockReadings);
 void worm_show_graphics(int shown);
 void worm_key_read(int found, double changeCount, double delayTurns);
 void worm_write_diagnostic(const char* line);
@@ -44,6 +45,8 @@ void soundEnding() { worm_sound_ending(); }
 void attachScreen(const std::uint8_t* pixels, const std::uint64_t* changeCount) {
     worm_attach_screen(pixels, changeCount);
 }
+
+void attachClockReadings(const std::uint64_t* clockReadings) { worm_attach_clock_readings(clockReadings); }
 
 void showGraphics(bool shown) { worm_show_graphics(shown ? 1 : 0); }
 

@@ -35,6 +35,8 @@ void soundEnding();
 
 // Where the screen's colour numbers and its change count live, for the page to present them.
 void attachScreen(const std::uint8_t* pixels, const std::uint64_t* changeCount);
+// Where the count of the program's clock readings lives, for the page's figures of the calibration second.
+void attachClockReadings(const std::uint64_t* clockReadings);
 void showGraphics(bool shown);
 // The program has looked for a key (`found`: and taken one), with the screen's change count and the number of busy
 // turns begun so far (delayTurns calls): the page's figures of passes and delay turns.

@@ -49,6 +49,10 @@ mergeInto(LibraryManager.library, {
     Module.wormHost.attachScreen(HEAPU8, pixels, HEAPU32, changeCount >> 2);
   },
 
+  worm_attach_clock_readings: function (clockReadings) {
+    Module.wormHost.attachClockReadings(HEAPU32, clockReadings >> 2);
+  },
+
   worm_show_graphics: function (shown) {
     Module.wormHost.showGraphics(shown !== 0);
   },

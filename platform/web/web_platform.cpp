@@ -13,6 +13,7 @@ WebPlatform::WebPlatform()
     : clock_([] { return host::localTimeOfDayUnits(); }),
       sound_([](std::span<const std::int16_t> samples) { browser::queueSamples(samples); }) {
     browser::attachScreen(screen_.pixels.data(), &screen_.changeCount);
+    browser::attachClockReadings(&clockReadings_);
     budget_.runStarts(browser::nowMs());
 }
 
@@ -31,7 +32,10 @@ bool WebPlatform::takeBreakRequest() {
     return true;
 }
 
-std::uint64_t WebPlatform::readTimeOfDayUnits() { return clock_.unitsAt(browser::wallClockMs()); }
+std::uint64_t WebPlatform::readTimeOfDayUnits() {
+    ++clockReadings_;
+    return clock_.unitsAt(browser::wallClockMs());
+}
 
 // A delay turn made through the console's call path costs the page about two and a half times what it costs the
 // desktop (25 against 10 to 17 ns at the default delay on the machine of docs/performance.md): every frame that may

@@ -85,8 +85,9 @@ private:
     ScreenBuffer screen_;
     Keyboard keyboard_;
     bool breakTaken_ = false;
-    std::uint64_t delayTurns_ = 0;    // turns made, for the page's figures
-    std::uint64_t changesSpent_ = 0;  // the screen's change count the budget has been charged for
+    std::uint64_t delayTurns_ = 0;     // turns made, for the page's figures
+    std::uint64_t clockReadings_ = 0;  // time-of-day readings, for the page's figures of the calibration
+    std::uint64_t changesSpent_ = 0;   // the screen's change count the budget has been charged for
     TurnBudget budget_{kLongestRunMs};
     TimeOfDayClock clock_;
     WebSound sound_;

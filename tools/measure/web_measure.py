@@ -21,6 +21,10 @@ crawl at the defaults, then:
    browser; the memory of the renderer and the JavaScript heap over --memory-minutes of crawling;
 6. with --desktop, the desktop program beside it in the same run (Xvfb, its measuring log): the calibration factor
    and the passes a second at the same delays;
+   with --speed-runs N only the speed, N loads of the page each beside a start of the desktop program, and for each
+   load the program's calibration second: its share of it, its clock readings per millisecond of its own time
+   (over the second and in each tenth) and the longest turn the browser took in it;
+   with --only-clock only what the browser's clock calls cost, 20 ms stretches in a blank page;
 7. the sound output's latency as the page reports it (AudioContext baseLatency and outputLatency, and the lead the
    program renders ahead), the longest stretch including the start, and the sizes of the site and of one page.
 
@@ -50,6 +54,8 @@ from tools.measure import window_measure
 # The program's speed calibration (its first second) is left alone: a look at the screen (wormTest.colourSet, about
 # 8 ms) every 60 ms would take 14 % of that second from it and give a calibration factor that much too small.
 CALIBRATION_SECONDS = 1.6
+# The program's calibration itself: one second of its clock.
+CALIBRATION_RUN_SECONDS = 1.0
 LEAD_SAMPLES = 1024  # platform/web/web_sound.h: kLeadSamples
 # The delays measured, in turn from the default (10), and the keys that reach each from the one before: End doubles
 # the delay below 10000, Home halves it, so 16384 is reached from 1.
@@ -292,6 +298,78 @@ def passes_at_delays(page, options):
     return figures
 
 
+def calibration_figures(page):
+    """The program's calibration second, from the page's log of the run's first turns (worm_host.js startTurns):
+    how much of that second the program had (the rest went to the browser's turns), the longest turn in it, and
+    the program's clock readings per millisecond of its own time, over the second and in each tenth of it. The
+    factor is the readings of the second / 500, so it moves with both the share and the readings' rate."""
+    shown_ms, log = json.loads(page.evaluate(
+        "JSON.stringify([wormTest.host.figures.graphicsShownAtMs, wormTest.host.figures.startTurns])"))
+    if shown_ms is None or len(log) < 6:
+        return {}
+    end_ms = shown_ms + 1000 * CALIBRATION_RUN_SECONDS
+    program_ms = [0.0] * 10
+    readings = [0.0] * 10
+    longest_turn_ms = 0.0
+    previous_readings = None
+    previous_turn_ms = None
+    for index in range(0, len(log) - 2, 3):
+        turn_ms, resumed_ms, count = log[index:index + 3]
+        if previous_turn_ms is not None and shown_ms <= resumed_ms < end_ms:
+            longest_turn_ms = max(longest_turn_ms, resumed_ms - previous_turn_ms)
+        run_from, run_to = max(resumed_ms, shown_ms), min(turn_ms, end_ms)
+        if previous_readings is not None and run_to > run_from and turn_ms > resumed_ms:
+            # The run's readings, spread evenly over it, into the tenths it overlaps.
+            per_ms = (count - previous_readings) / (turn_ms - resumed_ms)
+            for tenth in range(10):
+                tenth_from = shown_ms + tenth * (end_ms - shown_ms) / 10
+                tenth_to = tenth_from + (end_ms - shown_ms) / 10
+                overlap = min(run_to, tenth_to) - max(run_from, tenth_from)
+                if overlap > 0:
+                    program_ms[tenth] += overlap
+                    readings[tenth] += overlap * per_ms
+        previous_readings, previous_turn_ms = count, turn_ms
+    total_ms = sum(program_ms)
+    return {"calibration_program_share": total_ms / (end_ms - shown_ms),
+            "calibration_longest_turn_ms": longest_turn_ms,
+            "calibration_readings_per_program_ms": sum(readings) / total_ms if total_ms else None,
+            "calibration_readings_per_program_ms_by_tenth": [round(r / ms) if ms else None
+                                                              for r, ms in zip(readings, program_ms)]}
+
+
+# --only-clock: in a blank page, 20 ms of each in turn, 80 times: plain arithmetic, the page's clock (Date.now()),
+# and its monotonic clock (performance.now()), each as calls per millisecond.
+CLOCK_LOOPS = r"""(() => {
+  const kinds = { plain: [], date: [], performance: [] };
+  let x = 0;
+  const run = (kind, body) => {
+    const end = performance.now() + 20;
+    let n = 0;
+    for (;;) { x = body(x); ++n; if ((n & 255) === 0 && performance.now() >= end) break; }
+    kinds[kind].push(Math.round(n / 20));
+  };
+  for (let window = 0; window < 80; ++window) {
+    run("plain", (v) => { for (let i = 0; i < 64; ++i) v = (v * 1103515245 + 12345) | 0; return v; });
+    run("date", (v) => v + (Date.now() & 1));
+    run("performance", (v) => v + (performance.now() > 0 ? 1 : 0));
+  }
+  return JSON.stringify(kinds);
+})()"""
+
+
+def clock_costs(options):
+    """What the browser's clock calls cost, stretch by stretch, beside plain arithmetic in the same loop."""
+    with Browser() as browser:
+        page = browser.new_tab()
+        kinds = json.loads(page.evaluate(CLOCK_LOOPS, timeout_seconds=120))
+    report = {"load": os.getloadavg()[0]}
+    for kind, rates in kinds.items():
+        report[f"{kind}_per_ms_median"] = statistics.median(rates)
+        report[f"{kind}_per_ms_min_max"] = [min(rates), max(rates)]
+        report[f"{kind}_per_ms"] = rates
+    return report
+
+
 def page_speed(browser, address, options):
     """One load of the page: its calibration factor and its passes a second at each delay."""
     page = browser.open(f"{address}/{options.program}.html?test")
@@ -303,6 +381,7 @@ def page_speed(browser, address, options):
     time.sleep(2.5)
     figures = {"load": os.getloadavg()[0],
                "calibration_factor": page.evaluate("wormTest.host.figures.turnsInLastPass")}
+    figures.update(calibration_figures(page))
     figures.update(passes_at_delays(page, options))
     page.close()
     return figures
@@ -399,6 +478,8 @@ def main(argv):
     parser.add_argument("--only-memory", action="store_true", help="measure only the memory (and the sound's gaps)")
     parser.add_argument("--speed-runs", type=int, default=0,
                         help="measure only the speed: this many loads of the page (each beside a start of --desktop)")
+    parser.add_argument("--only-clock", action="store_true",
+                        help="measure only what the browser's clock calls cost, in a blank page, over 5 s")
     parser.add_argument("--json")
     options = parser.parse_args(argv)
     artifacts = tempfile.mkdtemp(prefix="web-measure-")
@@ -406,6 +487,8 @@ def main(argv):
                                            wormsim=options.wormsim, artifacts=artifacts)
     if options.speed_runs:
         return print_report(speed_runs(options), options)
+    if options.only_clock:
+        return print_report(clock_costs(options), options)
     if options.only_sound:
         with Site() as address, Browser() as browser:
             report = {"program": options.program, "load_at_start": os.getloadavg()}

@@ -19,6 +19,8 @@ const MOST_FREE_PIECES = 64;
 const WORKLET_START_LIMIT_MS = 500;
 // An output that stopped running for this long while the page is shown is taken as gone.
 const OUTPUT_STALL_LIMIT_MS = 1000;
+// The turns of a run's first seconds kept in its figures (about 4 ms apart): the program's calibration second.
+const START_TURNS_KEPT = 1024;
 // The display's 16 colours, as the desktop shows them (platform/palette.h).
 const PALETTE = [
   [0, 0, 0], [0, 0, 170], [0, 170, 0], [0, 170, 170], [170, 0, 0], [170, 0, 170], [170, 85, 0], [170, 170, 170],
@@ -39,6 +41,11 @@ class RunFigures {
     this.delayTurns = 0;           // busy counts begun, at the last key reading
     this.turnsInLastPass = 0;      // delay turns between the last two key readings: the calibration factor
     this.hiddenCount = 0;          // times the page was hidden
+    this.graphicsShownAtMs = null; // when the program first set the graphics screen: its calibration begins
+    // The run's first turns, three numbers each: when the program gave the browser its turn, when it had been
+    // resumed before that, and its clock readings so far. What the program had of its calibration second and how
+    // many readings it made in each stretch (tools/measure/web_measure.py).
+    this.startTurns = [];
   }
 }
 
@@ -73,6 +80,7 @@ class WormHost {
     document.addEventListener("visibilitychange", () => this.visibilityChanged());
     this.heapU8 = null;
     this.pixels = null;
+    this.clockReadingsView = null;
     this.presentedChange = -1;
     this.graphicsShown = false;
     this.running = false;
@@ -249,6 +257,8 @@ class WormHost {
   takeTurn(wakeAtMs, wakeUp) {
     const now = performance.now();
     this.figures.longestRunMs = Math.max(this.figures.longestRunMs, now - this.lastResumeMs);
+    const startTurns = this.figures.startTurns;
+    if (startTurns.length < 3 * START_TURNS_KEPT) startTurns.push(now, this.lastResumeMs, this.clockReadings());
     this.figures.turns += 1;
     this.turnNumber += 1;
     this.pendingWake = wakeUp;
@@ -309,7 +319,18 @@ class WormHost {
     this.presentedChange = -1;
   }
 
+  // The program's clock readings: a 64-bit count in the module's memory.
+  attachClockReadings(heapU32, clockReadingsIndex) {
+    this.clockReadingsView = { heapU32, index: clockReadingsIndex };
+  }
+
+  clockReadings() {
+    const view = this.clockReadingsView;
+    return view ? view.heapU32[view.index] + view.heapU32[view.index + 1] * 4294967296 : 0;
+  }
+
   showGraphics(shown) {
+    if (shown && this.figures.graphicsShownAtMs === null) this.figures.graphicsShownAtMs = performance.now();
     this.graphicsShown = shown;
     this.presentedChange = -1;
   }
@@ -348,6 +369,7 @@ class WormHost {
     this.endedAtMs = performance.now();
     this.heapU8 = null;
     this.pixels = null;
+    this.clockReadingsView = null;
   }
 }
 

@@ -24,6 +24,7 @@ import urllib.request
 from tests.platform.web import web_tests
 from tests.platform.web.web_tests import SCREEN_SECONDS, WebProgramTest
 from tests.harness.browser import CHROMIUM, Page
+from tools.measure.web_measure import calibration_figures
 
 SAMPLE_RATE_HZ = 48000
 # The tune's notes: 49 ticks sounding and 6 silent each, at 1193180 / 2048 ticks a second.
@@ -111,6 +112,24 @@ class HiddenPage(RuntimeTest):
                                                            web_tests.MESSAGE_AT, "right"), web_tests.STATUS_MESSAGE)
         self.page.press("Right")
         self.wait_for_colours(web_tests.STATUS_MESSAGE, message, label="ring count after being shown again")
+
+
+class CalibrationLog(RuntimeTest):
+    def test_first_turns_account_for_the_calibration_factor(self):
+        # The page's log of the run's first turns (the program's clock readings at each) is what the measurements
+        # split the calibration second by: the readings it puts in that second must make the factor the program
+        # found (a reading every 1/500 of a turn), and the program's share of the second must be a share.
+        self.start_worm_screen()
+        factor = self.page.evaluate("wormTest.host.figures.turnsInLastPass")
+        figures = calibration_figures(self.page)
+        self.assertTrue(figures, "the page kept no log of the calibration second")
+        share = figures["calibration_program_share"]
+        self.assertGreater(share, 0)
+        self.assertLessEqual(share, 1)
+        readings = figures["calibration_readings_per_program_ms"] * share * 1000
+        # The edges: the second as the program's single-precision clock ends it, and the runs cut at its ends.
+        self.assertAlmostEqual(readings / 500 / factor, 1, delta=0.05,
+                               msg=f"{readings:.0f} readings in the calibration second, factor {factor}")
 
 
 class SoundAtTheNode(RuntimeTest):
