@@ -1,7 +1,12 @@
 // The sound output's audio worklet: plays the samples the program has rendered, in the order they came, and
 // silence when it has none. Each emptied piece goes back to the page to be filled again, so the steady sound makes
 // no new buffers. The page learns where the output stands from the audio clock: the worklet tells it the offset
-// between the clock's frames and the samples played, at the start and again after every gap.
+// between the clock's frames and the samples played, at the start, after every gap and after a take-back.
+//
+// A take-back: the page says a sound follows idle silence, the samples from queue position `takeBackFrom` on. When
+// the worklet has played up to there and holds nothing but silence, it drops what it holds, so that the sound is
+// heard from the next quantum instead of after the silence rendered ahead. Anything else (a sound or its tail still
+// to play) is kept whole, and the answer says that nothing was taken back.
 "use strict";
 
 class WormTonePlayer extends AudioWorkletProcessor {
@@ -9,17 +14,39 @@ class WormTonePlayer extends AudioWorkletProcessor {
     super();
     this.pieces = [];
     this.offset = 0;      // into pieces[0]
-    this.played = 0;      // samples taken from the queue
+    this.played = 0;      // samples taken from the queue, played or taken back
     this.started = false;
     this.ending = false;  // no more samples come: running dry is the end, not a gap
     this.underrunQuanta = 0;
     this.sounding = false;  // the last sample put out was not silence
+    this.takenBack = null;  // samples dropped by the take-back not yet answered (0: refused)
     this.port.onmessage = (event) => {
       const data = event.data;
       if (data instanceof Float32Array) this.pieces.push(data);
       else if (data.ending) this.ending = true;
+      else if (data.takeBackFrom !== undefined) this.takeBack(data.takeBackFrom);
       else this.onRequest(data);
     };
+  }
+
+  takeBack(from) {
+    let held = 0;
+    let silent = this.played >= from;
+    for (let p = 0; p < this.pieces.length && silent; ++p) {
+      const piece = this.pieces[p];
+      const start = p === 0 ? this.offset : 0;
+      for (let i = start; i < piece.length; ++i) {
+        if (piece[i] !== 0) { silent = false; break; }
+      }
+      held += piece.length - start;
+    }
+    this.takenBack = 0;
+    if (!silent || held === 0) return;
+    for (const piece of this.pieces) this.port.postMessage(piece, [piece.buffer]);
+    this.pieces = [];
+    this.offset = 0;
+    this.played += held;
+    this.takenBack = held;
   }
 
   // Requests other than the sound's own (the tests' capture adds some).
@@ -54,11 +81,14 @@ class WormTonePlayer extends AudioWorkletProcessor {
     let sounding = false;
     for (let i = 0; i < at && !sounding; ++i) sounding = out[i] !== 0;
     this.sounding = sounding;
-    if (this.started && (!wasStarted || at < out.length)) {
+    if (this.started && (!wasStarted || at < out.length || this.takenBack !== null)) {
       // Frames of the audio clock after this quantum, less the samples played: the page's play position is the
       // clock's frame less this.
-      this.port.postMessage({ frameOffset: currentFrame + out.length - this.played, underrunQuanta: this.underrunQuanta,
-                              gap: at < out.length });
+      const message = { frameOffset: currentFrame + out.length - this.played, underrunQuanta: this.underrunQuanta,
+                        gap: at < out.length };
+      if (this.takenBack !== null) message.takenBack = this.takenBack;
+      this.takenBack = null;
+      this.port.postMessage(message);
     }
     this.afterQuantum(out);
     return true;

@@ -39,6 +39,8 @@ class RunFigures {
     this.delayTurns = 0;           // busy counts begun, at the last key reading
     this.turnsInLastPass = 0;      // delay turns between the last two key readings: the calibration factor
     this.hiddenCount = 0;          // times the page was hidden
+    this.takeBacks = 0;            // sounds after idle silence, whose silence the page offered back
+    this.takenBackSamples = 0;     // idle silence the worklet dropped for them
   }
 }
 
@@ -94,8 +96,9 @@ class WormHost {
       if (this.captureAtNode) await context.audioWorklet.addModule(new URL("worm_audio_capture.js", location.href).href);
       const processor = this.captureAtNode ? "worm-tone-capture" : "worm-tone-player";
       const node = new AudioWorkletNode(context, processor, { numberOfInputs: 0, outputChannelCount: [1] });
+      // takeBackTo: the play position the page counts on while the worklet has not answered a take-back.
       const sound = { context, node, frameOffset: null, startedAtMs: 0, ending: false, capture: null, lastPlayed: 0,
-                      lastPlayedAtMs: 0 };
+                      lastPlayedAtMs: 0, takeBackTo: null };
       node.port.onmessage = (event) => this.soundMessage(sound, event.data);
       node.connect(context.destination);
       if (context.state !== "running" && !this.hidden) await context.resume();
@@ -115,6 +118,10 @@ class WormHost {
       if (sound.capture) sound.capture(data);
     } else {
       sound.frameOffset = data.frameOffset;
+      if (data.takenBack !== undefined) {
+        sound.takeBackTo = null;
+        this.figures.takenBackSamples += data.takenBack;
+      }
       if (data.gap) this.figures.quietGapQuanta += 1;
       if (data.underrunQuanta > this.figures.underrunQuanta) {
         this.figures.underrunAtMs.push(performance.now());
@@ -159,7 +166,8 @@ class WormHost {
       // reports the true one, so that the program waits for the last sample.
       const extra = sound.ending ? 0 : this.extraLeadSamples;
       if (sound.context.state === "running") {
-        const played = Math.round(sound.context.currentTime * SAMPLE_RATE_HZ) - sound.frameOffset;
+        let played = Math.round(sound.context.currentTime * SAMPLE_RATE_HZ) - sound.frameOffset;
+        if (sound.takeBackTo !== null) played = Math.max(played, sound.takeBackTo);
         sound.lastPlayed = Math.max(0, Math.min(played, this.queuedSamples));
         sound.lastPlayedAtMs = now;
         return sound.lastPlayed + extra;
@@ -188,6 +196,18 @@ class WormHost {
     const floats = count * 4 === buffer.byteLength ? new Float32Array(buffer) : new Float32Array(buffer, 0, count);
     for (let i = 0; i < count; ++i) floats[i] = heap16[index + i] / 32768;
     this.sound.node.port.postMessage(floats, [buffer]);
+  }
+
+  // The last `idleSamples` samples queued are idle silence and a sound follows (platform/web/web_sound.h): the
+  // worklet drops what it holds of them, if that is all it holds. Until it answers, the page counts on the output
+  // being at the sound's start, so that the program renders its lead beyond it at once; the answer's offset puts
+  // the play position right (back where it was when nothing was taken back).
+  takeBackSilence(idleSamples) {
+    const sound = this.sound;
+    if (!sound) return;
+    this.figures.takeBacks += 1;
+    sound.node.port.postMessage({ takeBackFrom: this.queuedSamples - idleSamples });
+    if (sound.frameOffset !== null) sound.takeBackTo = this.queuedSamples;
   }
 
   soundEnding() {
