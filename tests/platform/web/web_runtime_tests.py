@@ -134,8 +134,13 @@ class SoundAtTheNode(RuntimeTest):
         # up to there must reach the node before the page closes its sound.
         heard = divisors[:-1] if web_tests.OPTIONS.variant == "first" else divisors
         self.start_worm_screen()
+        # The worm crawls in silence, so the tune follows idle silence: the worklet drops what it holds of that, and
+        # the tune must still come whole, its rests and all.
+        taken_back = "wormTest.host.figures.takenBackSamples"
+        before = self.page.evaluate(taken_back)
         self.page.press("Enter")
         self.page.wait_for("!wormTest.running", SCREEN_SECONDS, "the end after Enter")
+        self.assertGreater(self.page.evaluate(taken_back), before, "the silence before the tune was not taken back")
         capture = self.page.evaluate(
             "wormTest.host.nodeCapture.then((c) => { let text = ''; const bytes = new Uint8Array(c.captured.buffer);"
             " for (let i = 0; i < bytes.length; i += 0x8000)"
