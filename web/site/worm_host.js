@@ -96,9 +96,10 @@ class WormHost {
       if (this.captureAtNode) await context.audioWorklet.addModule(new URL("worm_audio_capture.js", location.href).href);
       const processor = this.captureAtNode ? "worm-tone-capture" : "worm-tone-player";
       const node = new AudioWorkletNode(context, processor, { numberOfInputs: 0, outputChannelCount: [1] });
-      // takeBackTo: the play position the page counts on while the worklet has not answered a take-back.
+      // takeBackTo: while the worklet has not answered a take-back, the page counts on the output playing on from
+      // there since the audio clock's frame takeBackFrame.
       const sound = { context, node, frameOffset: null, startedAtMs: 0, ending: false, capture: null, lastPlayed: 0,
-                      lastPlayedAtMs: 0, takeBackTo: null };
+                      lastPlayedAtMs: 0, takeBackTo: null, takeBackFrame: 0 };
       node.port.onmessage = (event) => this.soundMessage(sound, event.data);
       node.connect(context.destination);
       if (context.state !== "running" && !this.hidden) await context.resume();
@@ -166,8 +167,9 @@ class WormHost {
       // reports the true one, so that the program waits for the last sample.
       const extra = sound.ending ? 0 : this.extraLeadSamples;
       if (sound.context.state === "running") {
-        let played = Math.round(sound.context.currentTime * SAMPLE_RATE_HZ) - sound.frameOffset;
-        if (sound.takeBackTo !== null) played = Math.max(played, sound.takeBackTo);
+        const frame = Math.round(sound.context.currentTime * SAMPLE_RATE_HZ);
+        let played = frame - sound.frameOffset;
+        if (sound.takeBackTo !== null) played = Math.max(played, sound.takeBackTo + frame - sound.takeBackFrame);
         sound.lastPlayed = Math.max(0, Math.min(played, this.queuedSamples));
         sound.lastPlayedAtMs = now;
         return sound.lastPlayed + extra;
@@ -200,14 +202,18 @@ class WormHost {
 
   // The last `idleSamples` samples queued are idle silence and a sound follows (platform/web/web_sound.h): the
   // worklet drops what it holds of them, if that is all it holds. Until it answers, the page counts on the output
-  // being at the sound's start, so that the program renders its lead beyond it at once; the answer's offset puts
-  // the play position right (back where it was when nothing was taken back).
+  // playing the sound from its start now, so that the program renders its lead beyond it at once and goes on
+  // rendering as the clock moves (the answer can take a frame of the page or more); the answer's offset puts the
+  // play position right (back where it was when nothing was taken back).
   takeBackSilence(idleSamples) {
     const sound = this.sound;
     if (!sound) return;
     this.figures.takeBacks += 1;
     sound.node.port.postMessage({ takeBackFrom: this.queuedSamples - idleSamples });
-    if (sound.frameOffset !== null) sound.takeBackTo = this.queuedSamples;
+    if (sound.frameOffset !== null) {
+      sound.takeBackTo = this.queuedSamples;
+      sound.takeBackFrame = Math.round(sound.context.currentTime * SAMPLE_RATE_HZ);
+    }
   }
 
   soundEnding() {
