@@ -3,10 +3,11 @@
 // no new buffers. The page learns where the output stands from the audio clock: the worklet tells it the offset
 // between the clock's frames and the samples played, at the start, after every gap and after a take-back.
 //
-// A take-back: the page says a sound follows idle silence, the samples from queue position `takeBackFrom` on. When
-// the worklet has played up to there and holds nothing but silence, it drops what it holds, so that the sound is
-// heard from the next quantum instead of after the silence rendered ahead. Anything else (a sound or its tail still
-// to play) is kept whole, and the answer says that nothing was taken back.
+// A take-back: the page says the samples from queue position `takeBackFrom` up to `takeBackTo` are idle silence
+// that a sound follows, and sends it once the sound's first samples have come. When the worklet has played up to
+// `takeBackFrom` and what it holds before `takeBackTo` is all silence, it drops that, so that the sound is heard from
+// the next quantum instead of after the silence rendered ahead. Anything else (a sound or its tail still to play) is
+// kept whole, and the answer says that nothing was taken back.
 "use strict";
 
 class WormTonePlayer extends AudioWorkletProcessor {
@@ -24,29 +25,29 @@ class WormTonePlayer extends AudioWorkletProcessor {
       const data = event.data;
       if (data instanceof Float32Array) this.pieces.push(data);
       else if (data.ending) this.ending = true;
-      else if (data.takeBackFrom !== undefined) this.takeBack(data.takeBackFrom);
+      else if (data.takeBackFrom !== undefined) this.takeBack(data.takeBackFrom, data.takeBackTo);
       else this.onRequest(data);
     };
   }
 
-  takeBack(from) {
-    let held = 0;
-    let silent = this.played >= from;
-    for (let p = 0; p < this.pieces.length && silent; ++p) {
-      const piece = this.pieces[p];
-      const start = p === 0 ? this.offset : 0;
-      for (let i = start; i < piece.length; ++i) {
-        if (piece[i] !== 0) { silent = false; break; }
-      }
-      held += piece.length - start;
-    }
+  takeBack(from, to) {
     this.takenBack = 0;
-    if (!silent || held === 0) return;
-    for (const piece of this.pieces) this.port.postMessage(piece, [piece.buffer]);
-    this.pieces = [];
+    if (this.played < from) return;
+    // The whole pieces that end by `to` (the sound's first piece begins there); the first may be partly played.
+    let end = this.played - this.offset;
+    let count = 0;
+    for (; count < this.pieces.length && end + this.pieces[count].length <= to; ++count) {
+      const piece = this.pieces[count];
+      for (let i = count === 0 ? this.offset : 0; i < piece.length; ++i) {
+        if (piece[i] !== 0) return;
+      }
+      end += piece.length;
+    }
+    if (count === 0) return;
+    for (const piece of this.pieces.splice(0, count)) this.port.postMessage(piece, [piece.buffer]);
     this.offset = 0;
-    this.played += held;
-    this.takenBack = held;
+    this.takenBack = end - this.played;
+    this.played = end;
   }
 
   // Requests other than the sound's own (the tests' capture adds some).

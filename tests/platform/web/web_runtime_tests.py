@@ -135,13 +135,13 @@ class SoundAtTheNode(RuntimeTest):
         figures = "wormTest.host.figures"
         offered = self.page.evaluate(f"{figures}.takeBacks")
         self.page.press("Esc")
-        self.page.wait_for(f"{figures}.takeBacks > {offered} && wormTest.host.sound.takeBackTo === null",
+        self.page.wait_for(f"{figures}.takeBacks > {offered} && wormTest.host.sound.takeBack === null",
                            SCREEN_SECONDS, "the tune's own take-back to be answered")
         taken_back = self.page.evaluate(f"{figures}.takenBackSamples")
         time.sleep(0.2)
         for idle in ("wormTest.host.queuedSamples", "1"):
             self.page.evaluate(f"wormTest.host.takeBackSilence({idle})")
-            self.page.wait_for("wormTest.host.sound.takeBackTo === null", SCREEN_SECONDS, "the worklet's answer")
+            self.page.wait_for("wormTest.host.sound.takeBack === null", SCREEN_SECONDS, "the worklet's answer")
             self.assertEqual(self.page.evaluate(f"{figures}.takenBackSamples"), taken_back,
                              f"the worklet dropped samples offered as the last {idle} queued")
         time.sleep(1.5)  # to the tune's end
