@@ -12,8 +12,9 @@
 // While nothing sounds and no tick runs (before the first tune, and between runs of the music) what is rendered
 // ahead is idle silence. A sound that begins after it would be heard only after that silence, the lead later than
 // needed, so the output is told how many of the last samples it was given are idle silence (takeBack): it drops
-// those it has not played yet and the sound follows at once. Silence inside a run of ticks (a rest between notes)
-// is never idle, and neither is the tail of the speaker's switch off.
+// those it has not played yet, if it holds nothing else before the sound, and the sound follows at once (the page's
+// side: web/site/worm_host.js). Silence inside a run of ticks (a rest between notes) is never idle, and neither is
+// the tail of the speaker's switch off.
 #pragma once
 
 #include <cstdint>
