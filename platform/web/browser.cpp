@@ -8,6 +8,7 @@ int worm_take_turn(double wakeAtMs);  // asynchronous: the program's stack is se
 int worm_take_key_name(char* buffer, int size);
 double worm_played_samples();
 void worm_queue_samples(const std::int16_t* samples, int count);
+void worm_take_back_silence(double idleSamples);
 void worm_sound_ending();
 void worm_attach_screen(const std::uint8_t* pixels, const std::uint64_t* changeCount);
 void worm_attach_clock_readings(const std::uint64_t* clockReadings);
@@ -39,6 +40,8 @@ std::uint64_t playedSamples() {
 void queueSamples(std::span<const std::int16_t> samples) {
     worm_queue_samples(samples.data(), static_cast<int>(samples.size()));
 }
+
+void takeBackSilence(std::uint64_t idleSamples) { worm_take_back_silence(static_cast<double>(idleSamples)); }
 
 void soundEnding() { worm_sound_ending(); }
 

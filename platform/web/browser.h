@@ -30,6 +30,9 @@ bool takeTurn(double wakeAtMs);
 [[nodiscard]] std::uint64_t playedSamples();
 // Hands rendered samples to the sound output, to be played after the ones before them.
 void queueSamples(std::span<const std::int16_t> samples);
+// The last `idleSamples` samples handed over are idle silence and a sound follows: the output drops what it has not
+// played of them (if it holds nothing else unplayed), so that the sound is heard at once.
+void takeBackSilence(std::uint64_t idleSamples);
 // No more samples come: the output running dry after the last is the end, not a gap.
 void soundEnding();
 

@@ -41,6 +41,10 @@ mergeInto(LibraryManager.library, {
     Module.wormHost.queueSamples(HEAP16, samples >> 1, count);
   },
 
+  worm_take_back_silence: function (idleSamples) {
+    Module.wormHost.takeBackSilence(idleSamples);
+  },
+
   worm_sound_ending: function () {
     Module.wormHost.soundEnding();
   },

@@ -11,7 +11,8 @@ namespace platform::web {
 
 WebPlatform::WebPlatform()
     : clock_([] { return host::localTimeOfDayUnits(); }),
-      sound_([](std::span<const std::int16_t> samples) { browser::queueSamples(samples); }) {
+      sound_([](std::span<const std::int16_t> samples) { browser::queueSamples(samples); },
+             [](std::uint64_t idleSamples) { browser::takeBackSilence(idleSamples); }) {
     browser::attachScreen(screen_.pixels.data(), &screen_.changeCount);
     browser::attachClockReadings(&clockReadings_);
     budget_.runStarts(browser::nowMs());

@@ -10,7 +10,42 @@ namespace {
 constexpr std::uint64_t kCatchUpLimitSamples = kToneSampleRateHz;
 }  // namespace
 
-WebSound::WebSound(SampleQueue queue) : queue_(std::move(queue)) {}
+WebSound::WebSound(SampleQueue queue, SilenceTakeBack takeBack)
+    : queue_(std::move(queue)), takeBack_(std::move(takeBack)) {}
+
+void WebSound::speakerOn() {
+    leaveIdle();
+    synth_.speakerOn();
+    speakerOn_ = true;
+}
+
+void WebSound::speakerOff() {
+    synth_.speakerOff();
+    speakerOn_ = false;
+    becomeIdleIfQuiet();
+}
+
+void WebSound::startMusicTicks(MusicTickSink& sink) {
+    leaveIdle();
+    synth_.startTicks(sink);
+}
+
+void WebSound::stopMusicTicks() {
+    synth_.stopTicks();
+    becomeIdleIfQuiet();
+}
+
+void WebSound::leaveIdle() {
+    if (!idleFromSample_) return;
+    const std::uint64_t at = synth_.samplePosition();
+    if (at > *idleFromSample_ && takeBack_) takeBack_(at - *idleFromSample_);
+    idleFromSample_.reset();
+}
+
+void WebSound::becomeIdleIfQuiet() {
+    if (speakerOn_ || synth_.ticking() || idleFromSample_) return;
+    idleFromSample_ = synth_.samplePosition() + kSwitchOffTailSamples;
+}
 
 void WebSound::catchUp(std::uint64_t playedSamples) {
     if (playedSamples > renderedSamples() + kCatchUpLimitSamples) {

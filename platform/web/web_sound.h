@@ -9,10 +9,18 @@
 // every tick gives the program its turn, and a tick's AfterTick::ProgramMayAct asks for nothing more. Everything runs
 // in the program's one flow of control, so holding the ticks only has to keep the rendering from running inside the
 // held step.
+//
+// While nothing sounds and no tick runs (before the first tune, and between runs of the music) what is rendered
+// ahead is idle silence. A sound that begins after it would be heard only after that silence, the lead later than
+// needed, so the output is told how many of the last samples it was given are idle silence (takeBack): it drops
+// those it has not played yet, if it holds nothing else before the sound, and the sound follows at once (the page's
+// side: web/site/worm_host.js). Silence inside a run of ticks (a rest between notes) is never idle, and neither is
+// the tail of the speaker's switch off.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 
 #include "platform/platform.h"
@@ -34,18 +42,25 @@ public:
     // the tune whole.
     static constexpr std::uint64_t kMusicLeadSamples = 2048;
 
+    // After the speaker's switch off its band-limited step still sounds for this many samples (the synthesiser's
+    // delay and the step's half beyond it): only the samples after them are idle silence.
+    static constexpr std::uint64_t kSwitchOffTailSamples = 2 * ToneSynth::kOutputDelaySamples + 2;
+
     // `queue` receives each rendered piece of samples, in order.
     using SampleQueue = std::function<void(std::span<const std::int16_t>)>;
-    explicit WebSound(SampleQueue queue);
+    // `takeBack` is told, as a sound begins after idle silence, how many of the last samples queued are that
+    // silence (called before the sound's first sample is queued; never with 0).
+    using SilenceTakeBack = std::function<void(std::uint64_t idleSamples)>;
+    explicit WebSound(SampleQueue queue, SilenceTakeBack takeBack = {});
 
     // --- ToneOutput ---
     void setToneDivisor(std::uint16_t divisor) override { synth_.setToneDivisor(divisor); }
-    void speakerOn() override { synth_.speakerOn(); }
-    void speakerOff() override { synth_.speakerOff(); }
+    void speakerOn() override;
+    void speakerOff() override;
 
     // --- The music tick ---
-    void startMusicTicks(MusicTickSink& sink) { synth_.startTicks(sink); }
-    void stopMusicTicks() { synth_.stopTicks(); }
+    void startMusicTicks(MusicTickSink& sink);
+    void stopMusicTicks();
     void holdTicks() { ++holdDepth_; }
     void releaseTicks() { --holdDepth_; }
 
@@ -73,9 +88,17 @@ private:
     // Renders up to the next tick and makes it, or kPieceSamples when no tick comes in them; returns whether a
     // tick came.
     [[nodiscard]] bool renderPiece();
+    // A sound may begin: idle silence queued before it is offered back.
+    void leaveIdle();
+    // Silence from here on (after the switch off's tail) is idle, if nothing sounds and no tick runs.
+    void becomeIdleIfQuiet();
 
     SampleQueue queue_;
+    SilenceTakeBack takeBack_;
     TickedSynth synth_;
+    bool speakerOn_ = false;
+    // The synthesiser's sample from which everything rendered is idle silence; none while a sound or a tick may run.
+    std::optional<std::uint64_t> idleFromSample_ = 0;
     std::uint64_t skippedSamples_ = 0;  // output samples never rendered (the page was held up)
     unsigned holdDepth_ = 0;
 };

@@ -117,8 +117,9 @@ def latency_figures(prefix, times):
             f"{prefix}_p99_ms": percentile(times, 0.99)}
 
 
-# Installed in the measured page: window.renderedOnsets, [page ms, ms ahead of the play position] for each piece
-# handed to the worklet whose sound follows silence.
+# Installed in the measured page: window.renderedOnsets, [page ms, ms ahead of the play position the program is given
+# (the page adds its extra lead to it after gaps), that extra lead in ms] for each piece handed to the worklet whose
+# sound follows silence.
 WATCH_RENDERED_ONSETS = """(() => {
   const host = wormTest.host;
   const queue = host.queueSamples.bind(host);
@@ -129,7 +130,8 @@ WATCH_RENDERED_ONSETS = """(() => {
     for (let i = 0; i < count && first < 0; ++i) if (heap16[index + i] !== 0) first = i;
     if (first >= 0 && quiet) {
       const played = host.playedSamples();
-      window.renderedOnsets.push([performance.now(), (host.queuedSamples + first - played) * 1000 / 48000]);
+      window.renderedOnsets.push([performance.now(), (host.queuedSamples + first - played) * 1000 / 48000,
+                                  host.extraLeadSamples * 1000 / 48000]);
     }
     if (count > 0) quiet = first < 0 && heap16[index + count - 1] === 0;
     queue(heap16, index, count);
@@ -151,10 +153,13 @@ def key_to_sound_page(browser, address, options):
     # silence, when the program handed it over and how far ahead of the play position its first sound lies.
     page.evaluate(WATCH_RENDERED_ONSETS)
     page.evaluate("wormTest.keyDownTimes = []")
+    underruns_before = page.evaluate("wormTest.host.figures.underrunQuanta")
+    take_backs_before = page.evaluate("[wormTest.host.figures.takeBacks, wormTest.host.figures.takenBackSamples]")
     for _ in range(options.sound_keys):
         page.press("Esc")
         time.sleep(1.2)  # the tune lasts 0.66 s
     keys = page.evaluate("wormTest.keyDownTimes")
+    take_backs = page.evaluate("[wormTest.host.figures.takeBacks, wormTest.host.figures.takenBackSamples]")
     rendered = page.evaluate("window.renderedOnsets")
     onsets = page.evaluate("wormTest.host.soundAtNode().then((c) => c.onsetFrames.map((f) => wormTest.host.frameOutputMs(f)))")
     latency = page.evaluate(f"wormTest.host.soundLatencyMs({LEAD_SAMPLES})")
@@ -165,15 +170,32 @@ def key_to_sound_page(browser, address, options):
     ahead = [r[1] for r in rendered]
     if ahead:
         figures["sound_rendered_ahead_of_play_ms_median_max"] = [statistics.median(ahead), max(ahead)]
+    # The same for each key's first sound alone (the others follow the rests inside the tune), ahead of the output's
+    # own play position (without the page's extra lead).
+    first_ahead = []
+    for key in keys:
+        later = [r for r in rendered if r[0] > key]
+        if later:
+            first_ahead.append(later[0][1] + later[0][2])
+    if first_ahead:
+        figures["sound_key_first_ahead_of_play_ms_median_max"] = [statistics.median(first_ahead), max(first_ahead)]
     # From the handing over to the output: the lead, what the worklet holds, and the output's own latency.
     after = []
-    for at_ms, _ in rendered:
+    for at_ms, *_ in rendered:
         later = [onset for onset in onsets if onset > at_ms]
         if later:
             after.append(later[0] - at_ms)
     figures.update(latency_figures("sound_rendered_to_output", after))
     figures["sound_latency_reported_ms"] = latency
     figures["sound_underrun_quanta_with_esc"] = underruns
+    # The gaps while the keys were pressed, not those of the start (the title screen, watched by polling).
+    figures["sound_underrun_quanta_during_keys"] = underruns - underruns_before
+    # Sounds after idle silence whose silence the page offered back, and the silence the worklet dropped for them.
+    if take_backs[0] is not None:
+        offered = take_backs[0] - take_backs_before[0]
+        dropped_ms = (take_backs[1] - take_backs_before[1]) * 1000 / 48000
+        figures["sound_take_backs_during_keys"] = offered
+        figures["sound_taken_back_ms_mean"] = dropped_ms / offered if offered else 0
     return figures
 
 

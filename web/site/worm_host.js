@@ -11,6 +11,10 @@ const SAMPLE_RATE_HZ = 48000;
 const CAPTURE_SECONDS = 30;
 // The longest piece of samples the program hands over (platform/web/web_sound.h: kPieceSamples).
 const PIECE_SAMPLES = 256;
+// What the program renders ahead of the output (platform/web/web_sound.h: kLeadSamples, 21 ms): a take-back is sent
+// once this much of the sound that follows the silence has come, so that the output starts the sound with as much
+// ahead of it as it always has.
+const LEAD_SAMPLES = 1024;
 // The most the page adds to the program's lead (platform/web/web_sound.h: kLeadSamples, 21 ms) after gaps.
 const MOST_EXTRA_LEAD_SAMPLES = 1536;
 // Emptied sample buffers kept for reuse.
@@ -46,6 +50,8 @@ class RunFigures {
     // resumed before that, and its clock readings so far. What the program had of its calibration second and how
     // many readings it made in each stretch (tools/measure/web_measure.py).
     this.startTurns = [];
+    this.takeBacks = 0;            // sounds after idle silence, whose silence the page offered back
+    this.takenBackSamples = 0;     // idle silence the worklet dropped for them
   }
 }
 
@@ -102,8 +108,11 @@ class WormHost {
       if (this.captureAtNode) await context.audioWorklet.addModule(new URL("worm_audio_capture.js", location.href).href);
       const processor = this.captureAtNode ? "worm-tone-capture" : "worm-tone-player";
       const node = new AudioWorkletNode(context, processor, { numberOfInputs: 0, outputChannelCount: [1] });
+      // takeBack: the idle silence offered back, {from, to, sentAtFrame} (null once sent: the frame of the audio clock
+      // then); while the worklet has not answered, the page counts on the output being at `to`, and from the sending
+      // on, on playing on from there.
       const sound = { context, node, frameOffset: null, startedAtMs: 0, ending: false, capture: null, lastPlayed: 0,
-                      lastPlayedAtMs: 0 };
+                      lastPlayedAtMs: 0, takeBack: null };
       node.port.onmessage = (event) => this.soundMessage(sound, event.data);
       node.connect(context.destination);
       if (context.state !== "running" && !this.hidden) await context.resume();
@@ -123,6 +132,10 @@ class WormHost {
       if (sound.capture) sound.capture(data);
     } else {
       sound.frameOffset = data.frameOffset;
+      if (data.takenBack !== undefined) {
+        sound.takeBack = null;
+        this.figures.takenBackSamples += data.takenBack;
+      }
       if (data.gap) this.figures.quietGapQuanta += 1;
       if (data.underrunQuanta > this.figures.underrunQuanta) {
         this.figures.underrunAtMs.push(performance.now());
@@ -167,7 +180,12 @@ class WormHost {
       // reports the true one, so that the program waits for the last sample.
       const extra = sound.ending ? 0 : this.extraLeadSamples;
       if (sound.context.state === "running") {
-        const played = Math.round(sound.context.currentTime * SAMPLE_RATE_HZ) - sound.frameOffset;
+        const frame = Math.round(sound.context.currentTime * SAMPLE_RATE_HZ);
+        let played = frame - sound.frameOffset;
+        const takeBack = sound.takeBack;
+        if (takeBack !== null) {
+          played = Math.max(played, takeBack.to + (takeBack.sentAtFrame === null ? 0 : frame - takeBack.sentAtFrame));
+        }
         sound.lastPlayed = Math.max(0, Math.min(played, this.queuedSamples));
         sound.lastPlayedAtMs = now;
         return sound.lastPlayed + extra;
@@ -196,10 +214,35 @@ class WormHost {
     const floats = count * 4 === buffer.byteLength ? new Float32Array(buffer) : new Float32Array(buffer, 0, count);
     for (let i = 0; i < count; ++i) floats[i] = heap16[index + i] / 32768;
     this.sound.node.port.postMessage(floats, [buffer]);
+    const takeBack = this.sound.takeBack;
+    if (takeBack !== null && takeBack.sentAtFrame === null && this.queuedSamples >= takeBack.to + LEAD_SAMPLES) {
+      this.sendTakeBack(this.sound);
+    }
+  }
+
+  // The last `idleSamples` samples queued are idle silence and a sound follows (platform/web/web_sound.h). Once the
+  // sound's first LEAD_SAMPLES have come (queueSamples), the worklet is asked to drop what it holds of the silence,
+  // if that is all it holds before the sound. Until it answers, the page counts on the output being at the sound's
+  // start, so that the program renders the sound at once, and from the asking on, on its playing on from there, so
+  // that the program goes on rendering as the clock moves (the answer can take a frame of the page or more); the
+  // answer's offset puts the play position right (back where it was when nothing was taken back).
+  takeBackSilence(idleSamples) {
+    const sound = this.sound;
+    if (!sound || sound.frameOffset === null) return;
+    this.figures.takeBacks += 1;
+    sound.takeBack = { from: this.queuedSamples - idleSamples, to: this.queuedSamples, sentAtFrame: null };
+  }
+
+  sendTakeBack(sound) {
+    const takeBack = sound.takeBack;
+    takeBack.sentAtFrame = Math.round(sound.context.currentTime * SAMPLE_RATE_HZ);
+    sound.node.port.postMessage({ takeBackFrom: takeBack.from, takeBackTo: takeBack.to });
   }
 
   soundEnding() {
     if (!this.sound) return;
+    // No more comes to wait for: a take-back not yet asked for is asked for now.
+    if (this.sound.takeBack !== null && this.sound.takeBack.sentAtFrame === null) this.sendTakeBack(this.sound);
     this.sound.ending = true;
     this.sound.node.port.postMessage({ ending: true });
   }

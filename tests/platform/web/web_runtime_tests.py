@@ -146,6 +146,47 @@ class SoundAtTheNode(RuntimeTest):
         latency = self.page.evaluate("wormTest.host.soundLatencyMs(0)")
         self.assertGreater(latency["baseMs"], 0, "the page does not report the context's latency")
 
+    def test_a_take_back_never_drops_a_sound_still_to_play(self):
+        # The worklet keeps what is not idle silence whatever the page offers: in the middle of the tune Esc plays,
+        # the whole queue offered (it holds sound) and its last sample alone (the sound before it is still to play)
+        # are both refused, and the tune comes whole at the node.
+        self.start_worm_screen()
+        figures = "wormTest.host.figures"
+        offered = self.page.evaluate(f"{figures}.takeBacks")
+        self.page.press("Esc")
+        self.page.wait_for(f"{figures}.takeBacks > {offered} && wormTest.host.sound.takeBack === null",
+                           SCREEN_SECONDS, "the tune's own take-back to be answered")
+        taken_back = self.page.evaluate(f"{figures}.takenBackSamples")
+        time.sleep(0.2)
+        for idle in ("wormTest.host.queuedSamples", "1"):
+            self.page.evaluate(f"wormTest.host.takeBackSilence({idle})")
+            self.page.wait_for("wormTest.host.sound.takeBack === null", SCREEN_SECONDS, "the worklet's answer")
+            self.assertEqual(self.page.evaluate(f"{figures}.takenBackSamples"), taken_back,
+                             f"the worklet dropped samples offered as the last {idle} queued")
+        time.sleep(1.5)  # to the tune's end
+        capture = self.page.evaluate(
+            "wormTest.host.soundAtNode().then((c) => { let text = ''; const bytes = new Uint8Array(c.captured.buffer);"
+            " for (let i = 0; i < bytes.length; i += 0x8000)"
+            " text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000)); return btoa(text); })",
+            timeout_seconds=SCREEN_SECONDS)
+        self.check_tune(capture, "esc-tune", web_tests.OPTIONS.divisors.split(","))
+
+    def check_tune(self, capture, name, divisors):
+        """The last tune in the node's base64 capture: these notes, each its ticks sounding and silent."""
+        raw = base64.b64decode(capture)
+        samples = [int.from_bytes(raw[i:i + 2], "little", signed=True) for i in range(0, len(raw), 2)]
+        tune = last_sounding_stretch(samples)
+        path = os.path.join(web_tests.OPTIONS.artifacts, f"{web_tests.OPTIONS.program}-{name}.raw")
+        with open(path, "wb") as out:
+            out.write(b"".join(sample.to_bytes(2, "little", signed=True) for sample in tune))
+        checked = subprocess.run([web_tests.OPTIONS.check, path, "--divisors", ",".join(divisors), "--sounding-ticks",
+                                  str(SOUNDING_TICKS), "--silent-ticks", str(SILENT_TICKS)],
+                                 capture_output=True, text=True)
+        print(checked.stdout, end="")
+        self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)
+        self.assertIn(f" {len(divisors)} tones found", checked.stdout,
+                      "other notes were heard than the variant lets sound")
+
     def test_closing_tune_plays_out_before_the_sound_closes(self):
         divisors = web_tests.OPTIONS.divisors.split(",")
         # The first variant cuts the stop tune at the end of the program: playMusic returns at the sixth note's last
@@ -153,26 +194,19 @@ class SoundAtTheNode(RuntimeTest):
         # up to there must reach the node before the page closes its sound.
         heard = divisors[:-1] if web_tests.OPTIONS.variant == "first" else divisors
         self.start_worm_screen()
+        # The worm crawls in silence, so the tune follows idle silence: the worklet drops what it holds of that, and
+        # the tune must still come whole, its rests and all.
+        taken_back = "wormTest.host.figures.takenBackSamples"
+        before = self.page.evaluate(taken_back)
         self.page.press("Enter")
         self.page.wait_for("!wormTest.running", SCREEN_SECONDS, "the end after Enter")
+        self.assertGreater(self.page.evaluate(taken_back), before, "the silence before the tune was not taken back")
         capture = self.page.evaluate(
             "wormTest.host.nodeCapture.then((c) => { let text = ''; const bytes = new Uint8Array(c.captured.buffer);"
             " for (let i = 0; i < bytes.length; i += 0x8000)"
             " text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000)); return btoa(text); })",
             timeout_seconds=SCREEN_SECONDS)
-        raw = base64.b64decode(capture)
-        samples = [int.from_bytes(raw[i:i + 2], "little", signed=True) for i in range(0, len(raw), 2)]
-        tune = last_sounding_stretch(samples)
-        path = os.path.join(web_tests.OPTIONS.artifacts, f"{web_tests.OPTIONS.program}-closing-tune.raw")
-        with open(path, "wb") as out:
-            out.write(b"".join(sample.to_bytes(2, "little", signed=True) for sample in tune))
-        checked = subprocess.run([web_tests.OPTIONS.check, path, "--divisors", ",".join(heard), "--sounding-ticks",
-                                  str(SOUNDING_TICKS), "--silent-ticks", str(SILENT_TICKS)],
-                                 capture_output=True, text=True)
-        print(checked.stdout, end="")
-        self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)
-        self.assertIn(f" {len(heard)} tones found", checked.stdout,
-                      "other notes were heard than the variant lets sound at the end")
+        self.check_tune(capture, "closing-tune", heard)
 
 
 def main(argv):

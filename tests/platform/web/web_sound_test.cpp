@@ -1,6 +1,6 @@
 // The web backend's sound rendered ahead of the page's output (plain C++, so it runs in the desktop's test suite):
 // the music tick on its exact samples, tone calls from a tick on that tick's sample, nothing while the ticks are
-// held, and no burst of ticks after the page was held up.
+// held, no burst of ticks after the page was held up, and only idle silence offered back when a sound begins.
 #include "platform/web/web_sound.h"
 
 #include <gtest/gtest.h>
@@ -33,9 +33,25 @@ private:
 };
 
 struct Output {
+    // A take-back: the idle samples offered, and how many samples had been queued then.
+    struct TakeBack {
+        std::uint64_t idleSamples = 0;
+        std::size_t queued = 0;
+    };
     std::vector<std::int16_t> samples;
+    std::vector<TakeBack> takeBacks;
     WebSound sound{
-        [this](std::span<const std::int16_t> piece) { samples.insert(samples.end(), piece.begin(), piece.end()); }};
+        [this](std::span<const std::int16_t> piece) { samples.insert(samples.end(), piece.begin(), piece.end()); },
+        [this](std::uint64_t idleSamples) {
+            takeBacks.push_back({idleSamples, samples.size()});
+        }};
+
+    // Renders as an output playing in steps of 480 samples would have it, until `samples` have been rendered.
+    void renderUntil(std::uint64_t rendered) {
+        for (std::uint64_t played = 0; sound.renderedSamples() < rendered; played += 480) {
+            for (int call = 0; call < 16 && sound.renderedSamples() < rendered; ++call) sound.renderAhead(played);
+        }
+    }
 };
 
 TEST(WebSound, RendersTheLeadAheadOfWhatWasPlayedInWholePiecesAndNoMore) {
@@ -183,6 +199,144 @@ TEST(WebSound, AnOutputFarAheadSkipsInsteadOfFiringTheMissedTicksAtOnce) {
     EXPECT_LE(sink.tickSamples.size() - ticksBefore, ticksInLead);
     EXPECT_GE(output.sound.renderedSamples(), 480000 + WebSound::kMusicLeadSamples);
     EXPECT_LT(output.sound.renderedSamples(), 480000 + WebSound::kMusicLeadSamples + WebSound::kPieceSamples);
+}
+
+// A sink that plays a short tune the way the music player does: each tick may change the tone; at its last tick it
+// switches the speaker off and stops its own ticks.
+class TuneSink final : public MusicTickSink {
+public:
+    TuneSink(WebSound& sound, std::function<void(WebSound&, std::size_t tick)> onTick)
+        : sound_(sound), onTick_(std::move(onTick)) {}
+    AfterTick musicTick() override {
+        ++ticks;
+        lastTickSample = sound_.renderedSamples();
+        onTick_(sound_, ticks);
+        return AfterTick::GoOn;
+    }
+    std::size_t ticks = 0;
+    std::uint64_t lastTickSample = 0;
+
+private:
+    WebSound& sound_;
+    std::function<void(WebSound&, std::size_t)> onTick_;
+};
+
+// Starts a tune as the music player does: speaker on, then the ticks.
+void startTune(WebSound& sound, TuneSink& sink, std::uint16_t divisor) {
+    sound.setToneDivisor(divisor);
+    sound.speakerOn();
+    sound.startMusicTicks(sink);
+}
+
+// Each case runs its sounds and gives the take-backs it must have made (the idle samples offered, in order).
+struct TakeBackCase {
+    const char* name;
+    std::function<std::vector<std::uint64_t>(Output&)> run;
+};
+
+TEST(WebSound, OnlyIdleSilenceIsOfferedBackWhenASoundBegins) {
+    constexpr std::uint64_t kTail = WebSound::kSwitchOffTailSamples;
+    const std::vector<TakeBackCase> cases{
+        {"before the first sound, everything rendered",
+         [](Output& output) {
+             output.renderUntil(3000);
+             const std::uint64_t idle = output.sound.renderedSamples();
+             output.sound.setToneDivisor(1075);
+             output.sound.speakerOn();
+             return std::vector<std::uint64_t>{idle};
+         }},
+        {"nothing rendered yet: nothing to offer",
+         [](Output& output) {
+             output.sound.speakerOn();
+             return std::vector<std::uint64_t>{};
+         }},
+        {"a tune that stopped itself, then a key's tune: the silence after the first's switch off",
+         [](Output& output) {
+             TuneSink first(output.sound, [](WebSound& sound, std::size_t tick) {
+                 if (tick == 8) {
+                     sound.speakerOff();
+                     sound.stopMusicTicks();
+                 }
+             });
+             startTune(output.sound, first, 1075);
+             output.renderUntil(20000);
+             const std::uint64_t idle = output.sound.renderedSamples() - (first.lastTickSample + kTail);
+             TuneSink second(output.sound, [](WebSound&, std::size_t) {});
+             startTune(output.sound, second, 2000);
+             return std::vector<std::uint64_t>{idle};
+         }},
+        {"the program stopping its music between renderings",
+         [](Output& output) {
+             TuneSink tune(output.sound, [](WebSound&, std::size_t) {});
+             startTune(output.sound, tune, 1075);
+             output.renderUntil(5000);
+             output.sound.stopMusicTicks();
+             const std::uint64_t stoppedAt = output.sound.renderedSamples();
+             output.sound.speakerOff();
+             output.renderUntil(9000);
+             const std::uint64_t idle = output.sound.renderedSamples() - (stoppedAt + kTail);
+             output.sound.speakerOn();
+             return std::vector<std::uint64_t>{idle};
+         }},
+        {"rests inside a tune (speaker off, then a rest's divisor) are never offered",
+         [](Output& output) {
+             TuneSink tune(output.sound, [](WebSound& sound, std::size_t tick) {
+                 if (tick == 5) sound.speakerOff();
+                 if (tick == 30) sound.speakerOn();
+                 if (tick == 40) sound.setToneDivisor(18);
+                 if (tick == 60) sound.setToneDivisor(1500);
+             });
+             startTune(output.sound, tune, 1075);
+             output.renderUntil(30000);
+             return std::vector<std::uint64_t>{};
+         }},
+        {"a new tune straight after the last one stopped: its switch off's tail is kept",
+         [](Output& output) {
+             TuneSink first(output.sound, [](WebSound& sound, std::size_t tick) {
+                 if (tick == 4) {
+                     sound.speakerOff();
+                     sound.stopMusicTicks();
+                 }
+             });
+             startTune(output.sound, first, 1075);
+             output.renderUntil(1);
+             while (first.ticks < 4) output.sound.renderAhead(output.sound.renderedSamples());
+             TuneSink second(output.sound, [](WebSound&, std::size_t) {});
+             startTune(output.sound, second, 2000);
+             return std::vector<std::uint64_t>{};
+         }},
+        {"the speaker off while the ticks run: idle only from the ticks' stop",
+         [](Output& output) {
+             TuneSink tune(output.sound, [](WebSound&, std::size_t) {});
+             startTune(output.sound, tune, 1075);
+             output.renderUntil(4000);
+             output.sound.speakerOff();
+             output.renderUntil(8000);
+             output.sound.stopMusicTicks();
+             const std::uint64_t stoppedAt = output.sound.renderedSamples();
+             output.renderUntil(12000);
+             const std::uint64_t idle = output.sound.renderedSamples() - (stoppedAt + kTail);
+             output.sound.startMusicTicks(tune);
+             return std::vector<std::uint64_t>{idle};
+         }},
+    };
+    for (const TakeBackCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        Output output;
+        const std::vector<std::uint64_t> expected = test.run(output);
+        std::vector<std::uint64_t> offered;
+        for (const Output::TakeBack& takeBack : output.takeBacks) {
+            offered.push_back(takeBack.idleSamples);
+            // What is offered is silence, to its first sample, and it is what was queued last.
+            ASSERT_LE(takeBack.idleSamples, takeBack.queued);
+            const auto first =
+                output.samples.begin() + static_cast<std::ptrdiff_t>(takeBack.queued - takeBack.idleSamples);
+            const auto end = output.samples.begin() + static_cast<std::ptrdiff_t>(takeBack.queued);
+            EXPECT_TRUE(std::all_of(first, end, [](std::int16_t sample) { return sample == 0; }))
+                << "a sound's sample offered back";
+        }
+        EXPECT_EQ(offered, expected);
+    }
 }
 
 }  // namespace
