@@ -10,20 +10,18 @@ the sound node keeps what it puts out (web/site/worm_audio_capture.js). Exit sta
 python3-websocket is missing.
 """
 
-import argparse
 import base64
 import json
 import os
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 import urllib.request
 
 from tests.platform.web import web_tests
 from tests.platform.web.web_tests import SCREEN_SECONDS, WebProgramTest
-from tests.harness.browser import CHROMIUM, Page
+from tests.harness.browser import Page
 from tools.measure.web_measure import calibration_figures
 
 SAMPLE_RATE_HZ = 48000
@@ -164,15 +162,16 @@ class SoundAtTheNode(RuntimeTest):
             self.assertEqual(self.page.evaluate(f"{figures}.takenBackSamples"), taken_back,
                              f"the worklet dropped samples offered as the last {idle} queued")
         time.sleep(1.5)  # to the tune's end
+        self.check_tune("wormTest.host.soundAtNode()", "esc-tune", web_tests.OPTIONS.divisors.split(","))
+
+    def check_tune(self, capture_promise, name, divisors):
+        """The last tune in what the node put out (`capture_promise`, a page expression giving the capture): these
+        notes, each its ticks sounding and silent."""
         capture = self.page.evaluate(
-            "wormTest.host.soundAtNode().then((c) => { let text = ''; const bytes = new Uint8Array(c.captured.buffer);"
+            f"({capture_promise}).then((c) => {{ let text = ''; const bytes = new Uint8Array(c.captured.buffer);"
             " for (let i = 0; i < bytes.length; i += 0x8000)"
             " text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000)); return btoa(text); })",
             timeout_seconds=SCREEN_SECONDS)
-        self.check_tune(capture, "esc-tune", web_tests.OPTIONS.divisors.split(","))
-
-    def check_tune(self, capture, name, divisors):
-        """The last tune in the node's base64 capture: these notes, each its ticks sounding and silent."""
         raw = base64.b64decode(capture)
         samples = [int.from_bytes(raw[i:i + 2], "little", signed=True) for i in range(0, len(raw), 2)]
         tune = last_sounding_stretch(samples)
@@ -201,29 +200,11 @@ class SoundAtTheNode(RuntimeTest):
         self.page.press("Enter")
         self.page.wait_for("!wormTest.running", SCREEN_SECONDS, "the end after Enter")
         self.assertGreater(self.page.evaluate(taken_back), before, "the silence before the tune was not taken back")
-        capture = self.page.evaluate(
-            "wormTest.host.nodeCapture.then((c) => { let text = ''; const bytes = new Uint8Array(c.captured.buffer);"
-            " for (let i = 0; i < bytes.length; i += 0x8000)"
-            " text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000)); return btoa(text); })",
-            timeout_seconds=SCREEN_SECONDS)
-        self.check_tune(capture, "closing-tune", heard)
+        self.check_tune("wormTest.host.nodeCapture", "closing-tune", heard)
 
 
 def main(argv):
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    for option in ("--site", "--program", "--variant", "--golden", "--wormsim", "--check", "--divisors"):
-        parser.add_argument(option, required=True)
-    parser.add_argument("--artifacts")
-    options, rest = parser.parse_known_args(argv)
-    options.artifacts = os.path.abspath(options.artifacts or tempfile.mkdtemp(prefix="web-runtime-tests-"))
-    os.makedirs(options.artifacts, exist_ok=True)
-    web_tests.OPTIONS = options
-    if not os.path.exists(CHROMIUM):
-        print(f"SKIP: no chromium at {CHROMIUM}")
-        return web_tests.SKIP_STATUS
-    program = unittest.main(module=__name__, argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
-    print(f"artifacts in {options.artifacts}")
-    return 0 if program.result.wasSuccessful() else 1
+    return web_tests.run_module(argv, __doc__, __name__, "web-runtime-tests-")
 
 
 if __name__ == "__main__":

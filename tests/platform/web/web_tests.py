@@ -478,21 +478,27 @@ class SiteSize(unittest.TestCase):
         self.assertLess(sum(files[name] for name in page), 500 * 1000, f"the page is too large: {files}")
 
 
-def main(argv):
+def run_module(argv, description, module, artifacts_prefix):
+    """Runs the browser-test cases of `module` with the command line both browser-test modules take; the options go
+    to OPTIONS. Gives the exit status (SKIP_STATUS without chromium)."""
     global OPTIONS
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser = argparse.ArgumentParser(description=description, formatter_class=argparse.RawDescriptionHelpFormatter)
     for option in ("--site", "--program", "--variant", "--golden", "--wormsim", "--check", "--divisors"):
         parser.add_argument(option, required=True)
     parser.add_argument("--artifacts")
     OPTIONS, rest = parser.parse_known_args(argv)
-    OPTIONS.artifacts = os.path.abspath(OPTIONS.artifacts or tempfile.mkdtemp(prefix="web-tests-"))
+    OPTIONS.artifacts = os.path.abspath(OPTIONS.artifacts or tempfile.mkdtemp(prefix=artifacts_prefix))
     os.makedirs(OPTIONS.artifacts, exist_ok=True)
     if not os.path.exists(CHROMIUM):
         print(f"SKIP: no chromium at {CHROMIUM}")
         return SKIP_STATUS
-    program = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
+    program = unittest.main(module=module, argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
     print(f"artifacts in {OPTIONS.artifacts}")
     return 0 if program.result.wasSuccessful() else 1
+
+
+def main(argv):
+    return run_module(argv, __doc__, __name__, "web-tests-")
 
 
 if __name__ == "__main__":
