@@ -12,6 +12,7 @@ void worm_take_back_silence(double idleSamples);
 void worm_sound_ending();
 void worm_attach_screen(const std::uint8_t* pixels, const std::uint64_t* changeCount);
 void worm_attach_clock_readings(const std::uint64_t* clockReadings);
+void worm_first_clock_reading(double clockUnits);
 void worm_show_graphics(int shown);
 void worm_key_read(int found, double changeCount, double delayTurns);
 void worm_write_diagnostic(const char* line);
@@ -50,6 +51,8 @@ void attachScreen(const std::uint8_t* pixels, const std::uint64_t* changeCount) 
 }
 
 void attachClockReadings(const std::uint64_t* clockReadings) { worm_attach_clock_readings(clockReadings); }
+
+void firstClockReading(std::uint64_t clockUnits) { worm_first_clock_reading(static_cast<double>(clockUnits)); }
 
 void showGraphics(bool shown) { worm_show_graphics(shown ? 1 : 0); }
 

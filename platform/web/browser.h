@@ -40,6 +40,9 @@ void soundEnding();
 void attachScreen(const std::uint8_t* pixels, const std::uint64_t* changeCount);
 // Where the count of the program's clock readings lives, for the page's figures of the calibration second.
 void attachClockReadings(const std::uint64_t* clockReadings);
+// The program's first clock reading, the time of day it gave in timer units: where the calibration second begins
+// (the program's clock steps in hundredths of a second or in ticks, so that second does not end exactly 1000 ms later).
+void firstClockReading(std::uint64_t clockUnits);
 void showGraphics(bool shown);
 // The program has looked for a key (`found`: and taken one), with the screen's change count and the number of busy
 // turns begun so far (delayTurns calls): the page's figures of passes and delay turns.

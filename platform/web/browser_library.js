@@ -57,6 +57,10 @@ mergeInto(LibraryManager.library, {
     Module.wormHost.attachClockReadings(HEAPU32, clockReadings >> 2);
   },
 
+  worm_first_clock_reading: function (clockUnits) {
+    Module.wormHost.firstClockReading(clockUnits);
+  },
+
   worm_show_graphics: function (shown) {
     Module.wormHost.showGraphics(shown !== 0);
   },

@@ -34,8 +34,9 @@ bool WebPlatform::takeBreakRequest() {
 }
 
 std::uint64_t WebPlatform::readTimeOfDayUnits() {
-    ++clockReadings_;
-    return clock_.unitsAt(browser::wallClockMs());
+    const std::uint64_t units = clock_.unitsAt(browser::wallClockMs());
+    if (++clockReadings_ == 1) browser::firstClockReading(units);
+    return units;
 }
 
 // A delay turn made through the console's call path costs the page about two and a half times what it costs the

@@ -41,6 +41,7 @@ import threading
 import urllib.request
 import os
 import statistics
+import struct
 import tempfile
 import sys
 import time
@@ -54,8 +55,10 @@ from tools.measure import window_measure
 # The program's speed calibration (its first second) is left alone: a look at the screen (wormTest.colourSet, about
 # 8 ms) every 60 ms would take 14 % of that second from it and give a calibration factor that much too small.
 CALIBRATION_SECONDS = 1.6
-# The program's calibration itself: one second of its clock.
+# The program's calibration itself: one second of its clock, which steps in hundredths of a second (the first
+# variant) or in ticks of 65536 timer units (the second): console/first_variant.cpp, console/second_variant.cpp.
 CALIBRATION_RUN_SECONDS = 1.0
+TIMER_UNITS_PER_SECOND = 1193180
 LEAD_SAMPLES = 1024  # platform/web/web_sound.h: kLeadSamples
 # The delays measured, in turn from the default (10), and the keys that reach each from the one before: End doubles
 # the delay below 10000, Home halves it, so 16384 is reached from 1.
@@ -320,39 +323,67 @@ def passes_at_delays(page, options):
     return figures
 
 
-def calibration_figures(page):
+def _single(value):
+    return struct.unpack("f", struct.pack("f", value))[0]
+
+
+def calibration_end_units(start_units, variant):
+    """Where the program's calibration second ends, in timer units of the time of day, when it began at
+    `start_units`: at the first step of the variant's clock whose reading (single precision, as the program holds
+    it) lies a second or more after the first: 19 ticks from the start of the tick it began in (989 to 1044 ms) in
+    the second variant, 100 or 101 hundredths (990 to 1010 ms) in the first."""
+    if variant == "first":
+        step_of = lambda units: units * 100 // TIMER_UNITS_PER_SECOND
+        seconds_of = lambda step: _single(step / 100)
+        units_of = lambda step: -(-step * TIMER_UNITS_PER_SECOND // 100)
+    else:
+        step_of = lambda units: units // 65536
+        seconds_of = lambda step: _single(step * 65536 / TIMER_UNITS_PER_SECOND)
+        units_of = lambda step: step * 65536
+    first = step_of(start_units)
+    step = first + 1
+    while seconds_of(step) - seconds_of(first) < CALIBRATION_RUN_SECONDS:
+        step += 1
+    return units_of(step)
+
+
+def calibration_figures(page, variant):
     """The program's calibration second, from the page's log of the run's first turns (worm_host.js startTurns):
     how much of that second the program had (the rest went to the browser's turns), the longest turn in it, and
     the program's clock readings per millisecond of its own time, over the second and in each tenth of it. The
     factor is the readings of the second / 500, so it moves with both the share and the readings' rate."""
-    shown_ms, log = json.loads(page.evaluate(
-        "JSON.stringify([wormTest.host.figures.graphicsShownAtMs, wormTest.host.figures.startTurns])"))
-    if shown_ms is None or len(log) < 6:
+    start_ms, start_units, log = json.loads(page.evaluate(
+        "JSON.stringify([wormTest.host.figures.firstClockReadingAtMs, wormTest.host.figures.clockUnitsAtFirstReading,"
+        " wormTest.host.figures.startTurns])"))
+    if start_ms is None or len(log) < 6:
         return {}
-    end_ms = shown_ms + 1000 * CALIBRATION_RUN_SECONDS
+    start_units = int(start_units)
+    end_ms = start_ms + (calibration_end_units(start_units, variant) - start_units) * 1000 / TIMER_UNITS_PER_SECOND
     program_ms = [0.0] * 10
     readings = [0.0] * 10
     longest_turn_ms = 0.0
-    previous_readings = None
+    previous_readings = 0
     previous_turn_ms = None
     for index in range(0, len(log) - 2, 3):
         turn_ms, resumed_ms, count = log[index:index + 3]
-        if previous_turn_ms is not None and shown_ms <= resumed_ms < end_ms:
+        if previous_turn_ms is not None and start_ms <= resumed_ms < end_ms:
             longest_turn_ms = max(longest_turn_ms, resumed_ms - previous_turn_ms)
-        run_from, run_to = max(resumed_ms, shown_ms), min(turn_ms, end_ms)
-        if previous_readings is not None and run_to > run_from and turn_ms > resumed_ms:
-            # The run's readings, spread evenly over it, into the tenths it overlaps.
-            per_ms = (count - previous_readings) / (turn_ms - resumed_ms)
+        run_from, run_to = max(resumed_ms, start_ms), min(turn_ms, end_ms)
+        if run_to > run_from:
+            # The run's readings, spread evenly over it from the calibration's first reading, into the tenths it
+            # overlaps.
+            per_ms = (count - previous_readings) / (turn_ms - run_from)
             for tenth in range(10):
-                tenth_from = shown_ms + tenth * (end_ms - shown_ms) / 10
-                tenth_to = tenth_from + (end_ms - shown_ms) / 10
+                tenth_from = start_ms + tenth * (end_ms - start_ms) / 10
+                tenth_to = tenth_from + (end_ms - start_ms) / 10
                 overlap = min(run_to, tenth_to) - max(run_from, tenth_from)
                 if overlap > 0:
                     program_ms[tenth] += overlap
                     readings[tenth] += overlap * per_ms
         previous_readings, previous_turn_ms = count, turn_ms
     total_ms = sum(program_ms)
-    return {"calibration_program_share": total_ms / (end_ms - shown_ms),
+    return {"calibration_ms": end_ms - start_ms,
+            "calibration_program_share": total_ms / (end_ms - start_ms),
             "calibration_longest_turn_ms": longest_turn_ms,
             "calibration_readings_per_program_ms": sum(readings) / total_ms if total_ms else None,
             "calibration_readings_per_program_ms_by_tenth": [round(r / ms) if ms else None
@@ -403,7 +434,7 @@ def page_speed(browser, address, options):
     time.sleep(2.5)
     figures = {"load": os.getloadavg()[0],
                "calibration_factor": page.evaluate("wormTest.host.figures.turnsInLastPass")}
-    figures.update(calibration_figures(page))
+    figures.update(calibration_figures(page, "second" if options.program.endswith("2") else "first"))
     figures.update(passes_at_delays(page, options))
     page.close()
     return figures

@@ -45,7 +45,8 @@ class RunFigures {
     this.delayTurns = 0;           // busy counts begun, at the last key reading
     this.turnsInLastPass = 0;      // delay turns between the last two key readings: the calibration factor
     this.hiddenCount = 0;          // times the page was hidden
-    this.graphicsShownAtMs = null; // when the program first set the graphics screen: its calibration begins
+    this.firstClockReadingAtMs = null; // the program's first clock reading: its calibration second begins
+    this.clockUnitsAtFirstReading = null; // the time of day it read, in timer units: where that second ends
     // The run's first turns, three numbers each: when the program gave the browser its turn, when it had been
     // resumed before that, and its clock readings so far. What the program had of its calibration second and how
     // many readings it made in each stretch (tools/measure/web_measure.py).
@@ -372,8 +373,12 @@ class WormHost {
     return view ? view.heapU32[view.index] + view.heapU32[view.index + 1] * 4294967296 : 0;
   }
 
+  firstClockReading(clockUnits) {
+    this.figures.firstClockReadingAtMs = performance.now();
+    this.figures.clockUnitsAtFirstReading = clockUnits;
+  }
+
   showGraphics(shown) {
-    if (shown && this.figures.graphicsShownAtMs === null) this.figures.graphicsShownAtMs = performance.now();
     this.graphicsShown = shown;
     this.presentedChange = -1;
   }

@@ -119,14 +119,15 @@ class CalibrationLog(RuntimeTest):
         # found (a reading every 1/500 of a turn), and the program's share of the second must be a share.
         self.start_worm_screen()
         factor = self.page.evaluate("wormTest.host.figures.turnsInLastPass")
-        figures = calibration_figures(self.page)
+        figures = calibration_figures(self.page, web_tests.OPTIONS.variant)
         self.assertTrue(figures, "the page kept no log of the calibration second")
         share = figures["calibration_program_share"]
         self.assertGreater(share, 0)
         self.assertLessEqual(share, 1)
-        readings = figures["calibration_readings_per_program_ms"] * share * 1000
-        # The edges: the second as the program's single-precision clock ends it, and the runs cut at its ends.
-        self.assertAlmostEqual(readings / 500 / factor, 1, delta=0.05,
+        readings = figures["calibration_readings_per_program_ms"] * share * figures["calibration_ms"]
+        # The edges: the runs cut at the second's ends (where the program's clock ends it: 989 to 1044 ms after
+        # its first reading).
+        self.assertAlmostEqual(readings / 500 / factor, 1, delta=0.02,
                                msg=f"{readings:.0f} readings in the calibration second, factor {factor}")
 
 
