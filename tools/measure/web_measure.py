@@ -23,7 +23,8 @@ crawl at the defaults, then:
    and the passes a second at the same delays;
    with --speed-runs N only the speed, N loads of the page each beside a start of the desktop program, and for each
    load the program's calibration second: its share of it, its clock readings per millisecond of its own time
-   (over the second and in each tenth) and the longest turn the browser took in it;
+   (over the second and in each tenth) and the longest turn the browser took in it; with --desktop, a summary
+   over the runs: page / desktop at each delay (each run, geometric mean, runs within 1.5) and each side's factors;
    with --only-clock only what the browser's clock calls cost, 20 ms stretches in a blank page;
 7. the sound output's latency as the page reports it (AudioContext baseLatency and outputLatency, and the lead the
    program renders ahead), the longest stretch including the start, and the sizes of the site and of one page.
@@ -453,7 +454,32 @@ def speed_runs(options):
             run["desktop"]["load"] = load
         runs.append(run)
         print(json.dumps(run), flush=True)
-    return {"speed_runs": runs}
+    report = {"speed_runs": runs}
+    if options.desktop:
+        report.update(speed_summary(runs))
+    return report
+
+
+def speed_summary(runs):
+    """Page against desktop over the runs: at each delay the ratio of passes a second in each run (page / desktop),
+    their geometric mean and the runs within a factor of 1.5 either way; and each side's calibration factors, lowest
+    to highest, with the spread (highest / lowest)."""
+    summary = {}
+    within = [True] * len(runs)
+    for delay, _ in DELAYS:
+        ratios = [run["page"][f"passes_per_second_delay_{delay}"] /
+                  run["desktop"][f"desktop_passes_per_second_delay_{delay}"] for run in runs]
+        near = [1 / 1.5 <= ratio <= 1.5 for ratio in ratios]
+        within = [was and now for was, now in zip(within, near)]
+        summary[f"page_over_desktop_delay_{delay}"] = {"each_run": [round(ratio, 2) for ratio in ratios],
+                                                        "geometric_mean": round(statistics.geometric_mean(ratios), 2),
+                                                        "runs_within_1.5": sum(near)}
+    summary["runs_within_1.5_at_every_delay"] = sum(within)
+    for side, key in (("page", "calibration_factor"), ("desktop", "desktop_calibration_factor")):
+        factors = [run[side][key] for run in runs]
+        summary[f"{side}_factors"] = {"lowest": min(factors), "highest": max(factors),
+                                      "spread": round(max(factors) / min(factors), 2)}
+    return summary
 
 
 def desktop_passes(options):
