@@ -206,13 +206,17 @@ class TitleKeysAndEnter(WebProgramTest):
         self.page.tap(*box)
         self.wait_for_colours(STATUS_MESSAGE, message, label="ring count after the on-screen Right")
 
-        # Enter: the tune, then the end, and the start screen says so.
+        # Enter: the tune, then the end, and the start screen says so. The output takes its samples in bursts (its
+        # base latency, 10 ms here), and the play position the program waits on moves with them: the tune's last
+        # sample can count as played up to one burst before the tune's length has passed since the key.
+        latency = self.page.evaluate("wormTest.host.soundLatencyMs(0)")
+        burst_ms = latency["baseMs"] if latency else 0
         self.page.press("Enter")
         entered = self.page.evaluate("wormTest.lastKeyDownMs")
         self.page.wait_for("!wormTest.running", SCREEN_SECONDS, "the end after Enter")
         ended = self.page.evaluate("wormTest.host.endedAtMs")
-        self.assertGreaterEqual(ended - entered, TUNE_UNTIL_END_SECONDS[OPTIONS.variant] * 1000,
-                                "the program ended before its tune")
+        self.assertGreaterEqual(ended - entered + burst_ms, TUNE_UNTIL_END_SECONDS[OPTIONS.variant] * 1000,
+                                f"the program ended before its tune (the output's bursts: {burst_ms:.1f} ms)")
         self.assertEqual(self.ending(), self.texts()["endedNormally"])
         self.assertTrue(self.page.evaluate("!document.getElementById('start-screen').hidden"))
 
